@@ -1,0 +1,40 @@
+# Shared helpers for the folders' CMakeLists.
+
+# blax_add_test(NAME name SOURCES a.cpp b.cpp LIBS blax_x blax_y)
+# A GoogleTest executable whose tests CTest runs one by one.
+function(blax_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT BLAX_TESTS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main
+                                          GTest::gmock)
+  target_compile_definitions(${T_NAME} PRIVATE
+    BLAX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" BLAX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "BLAX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# blax_add_fuzzer(NAME name SOURCES a.cpp LIBS blax_x)
+# A libFuzzer target, built only with BLAX_FUZZ (clang). .ci/run finds every fuzzer in
+# ${PROJECT_BINARY_DIR}/fuzzers and runs each for a bounded time.
+function(blax_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT BLAX_FUZZ)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                             ${PROJECT_BINARY_DIR}/fuzzers)
+endfunction()
+
+# blax_library(name folder-sources...): a static library of one folder, included from the
+# repository root so that headers are reached as "records/real6.h".
+function(blax_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
