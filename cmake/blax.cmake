@@ -30,6 +30,7 @@ function(blax_add_fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                              ${PROJECT_BINARY_DIR}/fuzzers)
+  set_property(GLOBAL APPEND PROPERTY BLAX_FUZZERS ${F_NAME})
 endfunction()
 
 # blax_library(name folder-sources...): a static library of one folder, included from the

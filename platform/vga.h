@@ -24,12 +24,14 @@ class Vga {
   static constexpr int kGraphics640x480x16 = 0x12;
 
   // The 16 standard EGA/VGA colours.
+  // clang-format off
   static constexpr std::array<Rgb, 16> kStandardPalette{{
       {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170},
       {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
       {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255},
       {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
   }};
+  // clang-format on
 
   Vga() : frame_(kWidth * kHeight, 0) {}
 
@@ -65,11 +67,17 @@ class Vga {
 
   static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < kWidth && y < kHeight; }
 
+  // Whether the display can show the graphics mode at all; the back end clears it where it
+  // cannot (the title then shows its text banner and the histograms are not offered).
+  bool graphicsAvailable() const { return graphicsAvailable_; }
+  void setGraphicsAvailable(bool available) { graphicsAvailable_ = available; }
+
  private:
   int mode_ = kColourText;
   std::vector<std::uint8_t> frame_;
   std::array<Rgb, 16> palette_ = kStandardPalette;
   std::uint64_t generation_ = 0;
+  bool graphicsAvailable_ = true;
 };
 
 }  // namespace blax

@@ -23,6 +23,7 @@ class FatalError : public std::runtime_error {
 inline constexpr int kDivisionByZero = 200;
 inline constexpr int kRangeCheck = 201;
 inline constexpr int kFloatingOverflow = 205;
+inline constexpr int kInvalidFloatingOperation = 207;  // a NaN reached a Real6
 
 // The text printed after the terminal has been restored, e.g.
 // "Run-time error 200: division by zero".

@@ -1,0 +1,171 @@
+// blaxsim: runs the period computation of a market without a screen, from a factor file
+// and a file of decisions, and prints every store's results per period as CSV.
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "apps/blaxsim/decisions_csv.h"
+#include "apps/blaxsim/results_csv.h"
+#include "apps/blaxsim/simulation.h"
+#include "filebase/new_market.h"
+#include "records/fatal_error.h"
+#include "records/records.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: blaxsim [options]\n"
+    "\n"
+    "Sets up a new market, runs its opening computation and then N period ends, and writes\n"
+    "every store's record after each computation as CSV to standard output: the columns\n"
+    "computation (0 = the opening computation, then 1..N), period, store, and one column\n"
+    "per field of the store record, named as in the record (arrays as name[1]..name[4]).\n"
+    "\n"
+    "options:\n"
+    "  --factors FILE     factor file to use (default: BIFACTRS.DAT)\n"
+    "  --stores N         stores in the market, 2..4 (default: 2)\n"
+    "  --periods N        period ends to compute, 1..26 (default: 12)\n"
+    "  --decisions FILE   decisions per store and period (default: every store keeps the\n"
+    "                     new market's default decisions)\n"
+    "  --help             show this text\n"
+    "\n"
+    "The decisions file is CSV with a header line naming its columns: period (1..N), store\n"
+    "(1..stores), and any of marginPercent[1..4], goodsOrdered[1..4], saleItems[1..4],\n"
+    "advertising, promotionsPercent, staffChangeDept2, staffChangeDepts134, borrow,\n"
+    "repayLoan. A line sets those fields for that store from that period on; fields and\n"
+    "periods not given keep the previous decisions, as in the game. Lines starting with #\n"
+    "are comments. Values must lie within the decision form's ranges.\n"
+    "\n"
+    "example:\n"
+    "  period,store,marginPercent[1],advertising\n"
+    "  1,1,45,900\n"
+    "  6,2,30,600\n";
+
+bool parseInt(std::string_view text, int& out) {
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+int usageError(const std::string& message) {
+  std::cerr << "blaxsim: " << message << "\n(blaxsim --help explains the options)\n";
+  return 2;
+}
+
+std::optional<blax::FactorTable> readFactorFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be opened";
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes(blax::FactorTable::kSize);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
+    error =
+        path + ": holds fewer than 163 factors (" + std::to_string(in.gcount()) + " of 978 bytes)";
+    return std::nullopt;
+  }
+  const auto table =
+      blax::FactorTable::decode(std::span<const std::uint8_t, blax::FactorTable::kSize>(
+          bytes.data(), blax::FactorTable::kSize));
+  if (const auto refusal = blax::checkFactors(table)) {
+    error = path + ":" + *refusal;
+    return std::nullopt;
+  }
+  return table;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string factorPath = "BIFACTRS.DAT";
+  std::string decisionsPath;
+  int stores = 2;
+  int periods = 12;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (i + 1 >= argc) return usageError("unknown option or missing value: " + std::string(arg));
+    const std::string_view value = argv[++i];
+    if (arg == "--factors") {
+      factorPath = value;
+    } else if (arg == "--decisions") {
+      decisionsPath = value;
+    } else if (arg == "--stores") {
+      if (!parseInt(value, stores) || stores < 2 || stores > 4) {
+        return usageError("--stores must be 2, 3 or 4, not '" + std::string(value) + "'");
+      }
+    } else if (arg == "--periods") {
+      if (!parseInt(value, periods) || periods < 1 || periods > 26) {
+        return usageError("--periods must be 1..26, not '" + std::string(value) + "'");
+      }
+    } else {
+      return usageError("unknown option: " + std::string(arg));
+    }
+  }
+
+  std::string error;
+  const auto factors = readFactorFile(factorPath, error);
+  if (!factors) {
+    std::cerr << "blaxsim: " << error << "\n";
+    return 1;
+  }
+  std::vector<blax::DecisionChange> changes;
+  if (!decisionsPath.empty()) {
+    std::ifstream in(decisionsPath);
+    if (!in) {
+      std::cerr << "blaxsim: " << decisionsPath << ": cannot be opened\n";
+      return 1;
+    }
+    auto read = blax::readDecisionChanges(in, stores, periods, error);
+    if (!read) {
+      std::cerr << "blaxsim: " << decisionsPath << ": " << error << "\n";
+      return 1;
+    }
+    changes = std::move(*read);
+  }
+
+  try {
+    blax::SimulatedMarket sim = blax::startSimulatedMarket(*factors, stores);
+    blax::writeResultsHeader(std::cout);
+    for (int s = 1; s <= stores; ++s) {
+      blax::writeResultsLine(std::cout, 0, 1, s, sim.market.storeRecords[s]);
+    }
+    for (int p = 1; p <= periods; ++p) {
+      for (const auto& change : changes) {
+        if (change.period != p) continue;
+        blax::DecisionRecord& d = sim.market.workingDecisions[change.store];
+        blax::applyDecisionChange(change, d);
+        // The decision form refuses a staff change that leaves a count outside 1..254.
+        const auto& store = sim.market.storeRecords[change.store];
+        const int dept2 = store.staffDept2 + d.staffChangeDept2;
+        const int depts134 = store.staffDepts134 + d.staffChangeDepts134;
+        if (dept2 < 1 || dept2 > 254 || depts134 < 1 || depts134 > 254) {
+          std::cerr << "blaxsim: " << decisionsPath << ": line " << change.line
+                    << ": the staff change makes a staff count of "
+                    << (dept2 < 1 || dept2 > 254 ? dept2 : depts134) << " in period " << p
+                    << ", outside 1 - 254\n";
+          return 1;
+        }
+      }
+      const int period = sim.session.currentPeriod;
+      blax::playPeriod(sim);
+      for (int s = 1; s <= stores; ++s) {
+        blax::writeResultsLine(std::cout, p, period, s, sim.market.storeRecords[s]);
+      }
+    }
+  } catch (const blax::FatalError& e) {
+    std::cout.flush();
+    std::cerr << "blaxsim: " << blax::runtimeErrorReport(e) << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,126 @@
+// The cost of a period end for a four-store market, and of Real6 arithmetic against the
+// same operations on double (printed as ratios after the runs).
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "apps/blaxsim/simulation.h"
+#include "game/period_end.h"
+#include "records/real6.h"
+#include "records/records.h"
+
+namespace {
+
+blax::FactorTable shippedFactors() {
+  std::ifstream in(std::string(BLAX_BINARY_DIR) + "/data/BIFACTRS.DAT", std::ios::binary);
+  std::array<std::uint8_t, blax::FactorTable::kSize> bytes{};
+  in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+  return blax::FactorTable::decode(bytes);
+}
+
+void BM_PeriodEndFourStores(benchmark::State& state) {
+  blax::SimulatedMarket sim = blax::startSimulatedMarket(shippedFactors(), 4);
+  for (auto _ : state) {
+    // Default play settles into a steady state, so every round computes the same kind of
+    // period.
+    blax::runPeriodEnd(sim.market, sim.session, sim.trend, "000101", " 000");
+    benchmark::DoNotOptimize(sim.market.storeRecords[4].netWorth);
+  }
+}
+BENCHMARK(BM_PeriodEndFourStores);
+
+// Operands with varied exponents and signs, like a period's figures.
+template <class T>
+std::vector<T> operands(std::uint32_t seed) {
+  std::vector<T> v;
+  std::uint32_t x = seed;
+  for (int i = 0; i < 1024; ++i) {
+    x = x * 1664525u + 1013904223u;
+    const double d = (static_cast<double>(x % 2000000) - 999999.5) / 97.0;
+    if constexpr (std::is_same_v<T, double>) {
+      v.push_back(d);
+    } else {
+      v.push_back(blax::Real6::fromDouble(d));
+    }
+  }
+  return v;
+}
+
+template <class T, class Op>
+void arithmetic(benchmark::State& state, Op op) {
+  const auto a = operands<T>(1), b = operands<T>(2);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      T r = op(a[i], b[i]);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(a.size()));
+}
+
+void BM_Real6Add(benchmark::State& s) {
+  arithmetic<blax::Real6>(s, [](auto x, auto y) { return x + y; });
+}
+void BM_DoubleAdd(benchmark::State& s) {
+  arithmetic<double>(s, [](auto x, auto y) { return x + y; });
+}
+void BM_Real6Multiply(benchmark::State& s) {
+  arithmetic<blax::Real6>(s, [](auto x, auto y) { return x * y; });
+}
+void BM_DoubleMultiply(benchmark::State& s) {
+  arithmetic<double>(s, [](auto x, auto y) { return x * y; });
+}
+void BM_Real6Divide(benchmark::State& s) {
+  arithmetic<blax::Real6>(s, [](auto x, auto y) { return x / y; });
+}
+void BM_DoubleDivide(benchmark::State& s) {
+  arithmetic<double>(s, [](auto x, auto y) { return x / y; });
+}
+BENCHMARK(BM_Real6Add);
+BENCHMARK(BM_DoubleAdd);
+BENCHMARK(BM_Real6Multiply);
+BENCHMARK(BM_DoubleMultiply);
+BENCHMARK(BM_Real6Divide);
+BENCHMARK(BM_DoubleDivide);
+
+// The console report, then the Real6 / double time ratio of each operation.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration)
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char* op : {"Add", "Multiply", "Divide"}) {
+      const auto real6 = times_.find(std::string("BM_Real6") + op);
+      const auto dbl = times_.find(std::string("BM_Double") + op);
+      if (real6 == times_.end() || dbl == times_.end() || dbl->second <= 0) continue;
+      std::cout << "Real6 / double, " << op << ": " << real6->second / dbl->second << "\n";
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

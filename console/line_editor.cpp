@@ -1,0 +1,95 @@
+// The single-field line editor.
+
+#include <algorithm>
+
+#include "console/kit.h"
+#include "platform/scan_codes.h"
+
+namespace blax {
+namespace {
+
+// editText holds up to 78 characters.
+constexpr int kMaxWidth = 78;
+constexpr std::uint8_t kUnderscore = '_';
+
+bool typedCharacter(std::uint8_t ch) {
+  return ch >= 0x20 && ch <= 0x7E && ch != 0x27 && ch != 0x60;
+}
+
+}  // namespace
+
+void Kit::editLine(std::uint8_t promptAttribute, int promptRow, int promptColumn,
+                   std::uint8_t fieldAttribute, int fieldRow, int fieldColumn, int width,
+                   std::string_view prompt, std::string& result) {
+  width = std::clamp(width, 0, kMaxWidth);
+  if (!prompt.empty()) poke(promptColumn, promptRow, promptAttribute, prompt);
+  // The marker: a light red down arrow on the field's background.
+  const auto markerAttribute = static_cast<std::uint8_t>((fieldAttribute & 0xF0) | 0x0C);
+  const char marker = static_cast<char>(cp437::kArrowDown);
+  auto at = [&](int position, std::uint8_t attribute, char ch) {
+    poke(fieldColumn + position, fieldRow, attribute, std::string_view(&ch, 1));
+  };
+
+  for (;;) {  // one pass per (re)start of the entry
+    result.clear();
+    if (session_.quitRequested) return;
+    flushKeyboard();
+    poke(fieldColumn, fieldRow, fieldAttribute,
+         std::string(static_cast<std::size_t>(width), kUnderscore));
+    at(0, markerAttribute, marker);
+    int length = 0;
+    bool restart = false;
+    while (!restart) {
+      readKey();
+      if (typedCharacter(lastKeyChar)) {
+        if (length >= width) {
+          bell();
+          continue;
+        }
+        result += static_cast<char>(lastKeyChar);
+        at(length, fieldAttribute, static_cast<char>(lastKeyChar));
+        ++length;
+        if (length < width) at(length, markerAttribute, marker);
+        if (width == 1) {
+          lastKeyScan = scan::kEnter;
+          return;
+        }
+        continue;
+      }
+      switch (lastKeyScan) {
+        case scan::kEsc:
+          session_.quitRequested = true;
+          result.clear();
+          return;
+        case scan::kBackspace:
+          if (length > 0) {
+            result.pop_back();
+            --length;
+            at(length, markerAttribute, marker);
+            if (length + 1 < width) at(length + 1, fieldAttribute, kUnderscore);
+          }
+          break;
+        case scan::kEnter:
+          if (length < width)
+            poke(fieldColumn + length, fieldRow, fieldAttribute,
+                 std::string(static_cast<std::size_t>(width - length + 1), ' '));
+          return;
+        case scan::kUp:
+        case scan::kDown:
+          if (readShiftState() == shift::kNumLock) break;
+          result.clear();
+          return;
+        case scan::kEnd:
+          result.clear();
+          return;
+        case scan::kDel:
+          restart = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace blax

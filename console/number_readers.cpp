@@ -1,0 +1,104 @@
+// The number readers: each converts editText as a whole and, on success only, stores the
+// value and sets fieldAccepted.
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "console/kit.h"
+
+namespace blax {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Skips one or more digits from `i`; false when there are none.
+bool digits(std::string_view s, std::size_t& i) {
+  const std::size_t start = i;
+  while (i < s.size() && isDigit(s[i])) ++i;
+  return i > start;
+}
+
+// A whole number with an optional sign that fits 16 bits.
+std::optional<std::int16_t> readWhole(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  if (!digits(s, i) || i != s.size()) return std::nullopt;
+  if (s[0] == '+') s.remove_prefix(1);
+  int value = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || p != s.data() + s.size() || value < -32768 || value > 32767)
+    return std::nullopt;
+  return static_cast<std::int16_t>(value);
+}
+
+// Ordinary decimal notation: optional sign, digits, optionally a point followed by digits,
+// optionally an exponent. The value must fit the number format.
+std::optional<double> readReal(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  if (!digits(s, i)) return std::nullopt;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    if (!digits(s, i)) return std::nullopt;
+  }
+  bool negativeExponent = false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    negativeExponent = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!digits(s, i)) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  if (s[0] == '+') s.remove_prefix(1);
+  double value = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  // Beyond a double: too small is 0 (as in the number format), too large is refused. A
+  // field of at most 78 characters reaches either only through its exponent.
+  if (ec == std::errc::result_out_of_range) {
+    if (!negativeExponent) return std::nullopt;
+    value = 0;
+  } else if (ec != std::errc() || p != s.data() + s.size()) {
+    return std::nullopt;
+  }
+  if (!std::isfinite(value) || std::fabs(value) >= 0x1p127) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void Kit::readPercent() {
+  const std::string_view s = editText;
+  std::optional<double> value;
+  if ((s.size() == 3 && s[1] == '.') || (s.size() == 4 && s[2] == '.')) {
+    value = readReal(s);
+  } else if (auto whole = readWhole(s)) {
+    value = *whole;
+  }
+  if (!value || *value < 0 || *value > 99.9) return;
+  parsedReal = Real6::fromDouble(*value);
+  fieldAccepted = true;
+}
+
+void Kit::readNonNegativeReal() {
+  const auto value = readReal(editText);
+  if (!value || *value < 0) return;
+  parsedReal = Real6::fromDouble(*value);
+  fieldAccepted = true;
+}
+
+void Kit::readNonNegativeInteger() {
+  const auto value = readWhole(editText);
+  if (!value || *value < 0) return;
+  parsedInteger = *value;
+  fieldAccepted = true;
+}
+
+void Kit::readInteger() {
+  const auto value = readWhole(editText);
+  if (!value) return;
+  parsedInteger = *value;
+  fieldAccepted = true;
+}
+
+}  // namespace blax

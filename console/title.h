@@ -1,0 +1,33 @@
+#pragma once
+// The title screen: the title picture in 640 x 480 graphics where the display can show it,
+// otherwise the large-letter text banner with its start prompt. It returns at once after
+// drawing; the caller reads Enter or Esc.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace blax {
+
+class Kit;
+struct Pc;
+struct SessionState;
+
+// Shows the title picture or, failing that, the text banner with its prompt; sets
+// session.pictureShown when the picture reached the screen. With the picture shown the
+// display stays in graphics mode; the caller switches back to session.savedTextMode after
+// the key.
+void showTitleScreen(Kit& kit, Pc& pc, SessionState& session, const std::string& picturePath);
+
+// The banner alone, drawn on the text screen (used when the picture cannot be shown).
+void drawTitleBanner(Kit& kit);
+
+// Rows of the two banners: seven rows of 74 code page 437 characters each (blanks and the
+// half blocks 223 and 220).
+inline constexpr int kBannerWidth = 74;
+inline constexpr int kBannerRows = 7;
+using BannerRows = std::array<std::string, kBannerRows>;
+const BannerRows& upperBanner();
+const BannerRows& lowerBanner();
+
+}  // namespace blax

@@ -1,0 +1,256 @@
+#include "filebase/filebase.h"
+
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "filebase/atomic_file_set.h"
+#include "filebase/new_market.h"
+#include "records/fatal_error.h"
+
+namespace blax {
+namespace {
+
+const std::array<std::string, 5> kFilebaseFiles = {kSystemLogFile, kActivitySummaryFile,
+                                                   kStoreDetailFile, kHistoryFile, kDecisionFile};
+
+template <class Record>
+Record recordAt(const std::vector<std::uint8_t>& bytes, std::size_t index) {
+  return Record::decode(std::span<const std::uint8_t, Record::kSize>(
+      bytes.data() + index * Record::kSize, Record::kSize));
+}
+
+template <class Record>
+void putRecord(std::vector<std::uint8_t>& bytes, std::size_t index, const Record& record) {
+  std::size_t offset = index * Record::kSize;
+  // A file cut short (it can only be one the initializer did not make) grows to hold the
+  // record instead of failing the save.
+  if (bytes.size() < offset + Record::kSize) bytes.resize(offset + Record::kSize, 0);
+  auto encoded = record.encode();
+  std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+StartupResult stopWith(const char* text, const char* file) {
+  return {StartupResult::Kind::kStop, std::string(text) + file};
+}
+
+// A name that cannot even be formed is the "assign" failure; any other failure to open is
+// the "reset" failure.
+StartupResult openFailure(const IoStatus& s, const char* file) {
+  return stopWith(s.code == ENAMETOOLONG ? kAssignErrorText : kResetErrorText, file);
+}
+
+int areaIndexOf(char areaLetter) {
+  int index = std::toupper(static_cast<unsigned char>(areaLetter)) - 'A';
+  if (index < 0 || index > 6) {
+    throw FatalError(kRangeCheck, std::string("market area '") + areaLetter + "' is not A to G");
+  }
+  return index;
+}
+
+void checkStoreCount(int storeCount) {
+  if (storeCount < 1 || storeCount > 4) {
+    throw FatalError(kRangeCheck,
+                     "number of stores " + std::to_string(storeCount) + " is not 1 to 4");
+  }
+}
+
+}  // namespace
+
+Filebase::Filebase(std::filesystem::path directory)
+    : directory_(std::move(directory)), ownedOps_(makePosixFileOps()), ops_(ownedOps_.get()) {}
+
+Filebase::Filebase(std::filesystem::path directory, FileOps& ops)
+    : directory_(std::move(directory)), ops_(&ops) {}
+
+Filebase::~Filebase() {
+  if (lockFd_ >= 0) ::close(lockFd_);  // closing releases the lock
+}
+
+void Filebase::fail(const char* name, const char* operation, const IoStatus& status) const {
+  throw FatalError(status.code, std::string("I/O error on ") + name + " while " + operation + ": " +
+                                    std::strerror(status.code));
+}
+
+StartupResult Filebase::lock() {
+  if (lockFd_ >= 0) return {};
+  std::filesystem::path path = pathOf(kLockFile);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return openFailure(IoStatus::failed(IoStep::kOpen, errno), kLockFile);
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int code = errno;
+    ::close(fd);
+    if (code == EWOULDBLOCK) return {StartupResult::Kind::kStop, kFilebaseInUseText};
+    return openFailure(IoStatus::failed(IoStep::kOpen, code), kLockFile);
+  }
+  lockFd_ = fd;
+
+  std::string failedFile;
+  IoStatus s = recoverInterruptedCommit(*ops_, directory_, kFilebaseFiles, failedFile);
+  if (!s.ok()) fail(failedFile.c_str(), "completing the last save", s);
+  return {};
+}
+
+StartupResult Filebase::readSystemLog(MarketState& market) {
+  if (StartupResult r = lock(); !r.ok()) return r;
+  std::vector<std::uint8_t> bytes;
+  IoStatus s = ops_->readFile(pathOf(kSystemLogFile), bytes, true);
+  if (s.step == IoStep::kOpen) return openFailure(s, kSystemLogFile);
+  if (!s.ok() || bytes.size() < SystemLogRecord::kSize) {
+    return {StartupResult::Kind::kAbandon, std::string(kReadErrorText) + kSystemLogFile};
+  }
+  market.systemLog = recordAt<SystemLogRecord>(bytes, 0);
+  return {};
+}
+
+StartupResult Filebase::checkLogDate(MarketState& market, const StampTime& now) {
+  stamp_ = makeStartupStamp(now, SecondsPadding::kBlank);
+  std::string logged = market.systemLog.logDate.text() + market.systemLog.logTime.text();
+  // std::string compares by unsigned character code, a prefix being the smaller.
+  if (stamp_.full() > logged) {
+    market.systemLog.logDate.assign(stamp_.date());
+    market.systemLog.logTime.assign(stamp_.logTime());
+    return {};
+  }
+  return {StartupResult::Kind::kAbandon, kDateInconsistentText};
+}
+
+StartupResult Filebase::readFactors(MarketState& market) {
+  std::vector<std::uint8_t> bytes;
+  IoStatus s = ops_->readFile(pathOf(kFactorFile), bytes, false);
+  if (s.step == IoStep::kOpen) return openFailure(s, kFactorFile);
+  if (!s.ok()) fail(kFactorFile, "reading the factors", s);
+  if (bytes.size() < FactorTable::kSize) {
+    throw FatalError(kReadPastEndOfFile, std::string("I/O error on ") + kFactorFile +
+                                             ": it holds " + std::to_string(bytes.size() / 6) +
+                                             " of the 163 factors");
+  }
+  FactorTable factors = recordAt<FactorTable>(bytes, 0);
+  // A table that would stop every period with a division by zero is refused at once,
+  // before a market is played on it.
+  if (auto fault = checkFactors(factors)) {
+    return {StartupResult::Kind::kStop, *fault + " --- File: " + kFactorFile};
+  }
+  market.factors = factors;
+  return {};
+}
+
+StartupResult Filebase::readActivitySummaries(MarketState& market) {
+  std::vector<std::uint8_t> bytes;
+  IoStatus s = ops_->readFile(pathOf(kActivitySummaryFile), bytes, false);
+  if (s.step == IoStep::kOpen) return openFailure(s, kActivitySummaryFile);
+  if (!s.ok()) fail(kActivitySummaryFile, "reading the activity summaries", s);
+  std::size_t records = bytes.size() / ActivitySummaryRecord::kSize;
+  std::size_t slots = market.activitySummaries.size();
+  for (std::size_t i = 1; i <= records && i <= slots; ++i) {
+    market.activitySummaries[i] = recordAt<ActivitySummaryRecord>(bytes, i - 1);
+  }
+  return {};
+}
+
+void Filebase::loadArea(MarketState& market, char areaLetter, int storeCount) {
+  const int area = areaIndexOf(areaLetter);
+  checkStoreCount(storeCount);
+  const auto count = static_cast<std::size_t>(storeCount);
+
+  auto readArea = [&](const char* name, std::size_t recordSize, std::size_t first, std::size_t n) {
+    std::vector<std::uint8_t> bytes;
+    IoStatus s = ops_->readFile(pathOf(name), bytes, false);
+    if (!s.ok()) fail(name, "loading the market area", s);
+    if (bytes.size() < (first + n) * recordSize) {
+      throw FatalError(kReadPastEndOfFile,
+                       std::string("I/O error on ") + name +
+                           " while loading the market area: the file ends before record " +
+                           std::to_string(first + n));
+    }
+    return bytes;
+  };
+
+  const std::size_t storeFirst = static_cast<std::size_t>(storeBlockStart(area));
+  const std::size_t historyFirst = static_cast<std::size_t>(historyBlockStart(area));
+
+  auto details = readArea(kStoreDetailFile, StoreDetailRecord::kSize, storeFirst, count);
+  auto history = readArea(kHistoryFile, HistoryRecord::kSize, historyFirst, 6);
+  auto decisions = readArea(kDecisionFile, DecisionRecord::kSize, storeFirst, count);
+
+  for (std::size_t s = 1; s <= count; ++s) {
+    market.storeRecords[s] = recordAt<StoreDetailRecord>(details, storeFirst + s - 1);
+  }
+  for (std::size_t k = 1; k <= 6; ++k) {
+    market.historyRecords[k] = recordAt<HistoryRecord>(history, historyFirst + k - 1);
+  }
+  market.currentMarket = market.historyRecords[1];
+  for (std::size_t s = 1; s <= count; ++s) {
+    DecisionRecord d = recordAt<DecisionRecord>(decisions, storeFirst + s - 1);
+    market.submittedDecisions[s] = d;
+    market.workingDecisions[s] = d;
+  }
+  areaLoaded_ = true;
+}
+
+SaveResult Filebase::saveSession(MarketState& market, const SessionState& session) {
+  const int area = areaIndexOf(session.areaLetter);
+  checkStoreCount(session.storeCount);
+  const auto count = static_cast<std::size_t>(session.storeCount);
+  const char letter = static_cast<char>('A' + area);
+
+  auto failure = [](const std::string& file, const IoStatus& s) {
+    return SaveResult{false, s.code, "Save failed on " + file + ": " + describeOsError(s.code)};
+  };
+
+  if (!session.continuingMarket) {
+    market.systemLog.lastAreaLetter = letter;
+    char key[8];
+    std::snprintf(key, sizeof key, "%c%2d", letter, session.currentPeriod);
+    market.systemLog.lastGameKey.assign(key);
+  }
+
+  // A save that an earlier attempt of this run left after its commit point is finished
+  // first, so that the files read below are the complete ones.
+  std::string failedFile;
+  if (IoStatus s = recoverInterruptedCommit(*ops_, directory_, kFilebaseFiles, failedFile);
+      !s.ok()) {
+    return failure(failedFile, s);
+  }
+
+  std::array<std::vector<std::uint8_t>, 5> images;
+  for (std::size_t f = 0; f < images.size(); ++f) {
+    IoStatus s = ops_->readFile(pathOf(kFilebaseFiles[f].c_str()), images[f], false);
+    if (!s.ok()) return failure(kFilebaseFiles[f], s);
+  }
+  const std::size_t storeFirst = static_cast<std::size_t>(storeBlockStart(area));
+  const std::size_t historyFirst = static_cast<std::size_t>(historyBlockStart(area));
+  putRecord(images[0], 0, market.systemLog);
+  for (std::size_t s = 1; s <= count; ++s) {
+    putRecord(images[1], storeFirst + s - 1, market.activitySummaries[storeFirst + s]);
+    putRecord(images[2], storeFirst + s - 1, market.storeRecords[s]);
+    putRecord(images[4], storeFirst + s - 1, market.workingDecisions[s]);
+  }
+  for (std::size_t k = 1; k <= 6; ++k) {
+    putRecord(images[3], historyFirst + k - 1, market.historyRecords[k]);
+  }
+
+  AtomicFileSet set(*ops_, directory_);
+  for (std::size_t f = 0; f < images.size(); ++f) {
+    if (IoStatus s = set.stage(kFilebaseFiles[f], images[f]); !s.ok()) {
+      return failure(kFilebaseFiles[f], s);
+    }
+  }
+  if (IoStatus s = set.commit(); !s.ok()) return failure(set.failedFile(), s);
+  return {};
+}
+
+void Filebase::closeFilebase() { areaLoaded_ = false; }
+
+}  // namespace blax

@@ -1,0 +1,87 @@
+// The end of a session: the END OF GAME screen for a finished market, the save question and
+// the closing of the filebase.
+
+#include <string>
+
+#include "game/game.h"
+#include "game/market_rules.h"
+#include "game/ranking.h"
+#include "reports/number_format.h"
+
+namespace blax {
+
+namespace {
+
+std::string trimTrailingBlanks(const std::string& name) {
+  const auto last = name.find_last_not_of(' ');
+  return last == std::string::npos ? name : name.substr(0, last + 1);
+}
+
+// Between two frames of the flicker: about one display refresh, so the loop idles.
+constexpr int kFlickerFrameMs = 50;
+
+}  // namespace
+
+void Game::endSession() {
+  if (!session_.setupAborted) {
+    if (session_.gameFinished) endOfGame();
+    while (kit_.askYesNo(" Do you wish to SAVE the results of this session (Y/N) ?")) {
+      const SaveResult result = filebase_.saveSession(*market_, session_);
+      if (result.ok) break;
+      // Nothing is lost: the users may free space (say) and answer the question again.
+      kit_.showMessage(" " + result.message, true);
+    }
+  }
+  filebase_.closeFilebase();
+}
+
+void Game::endOfGame() {
+  MarketState& market = *market_;
+  const int storeCount = session_.storeCount;
+  const Ranking ranking = rankStores(market, storeCount);
+  const int winner = ranking.winnerStore;
+
+  const int first = firstSlotOfArea(session_.areaIndex());
+  for (int k = 1; k <= storeCount; ++k) {
+    ActivitySummaryRecord& slot = market.activitySummaries[first + k - 1];
+    slot.netWorth = market.storeRecords[k].netWorth;
+    slot.gameFinished = 'Y';
+    if (k == winner) slot.winner = 'Y';
+  }
+
+  session_.currentStore = 0;
+  kit_.reportTitle = " END OF GAME ...";
+  kit_.drawReportHeader();
+  kit_.drawBox(1, 3, 79, 23, 0, ' ', 0x00, 0x70, 0x00, 0x00);
+  kit_.drawBox(10, 4, 70, 20, 0, cp437::kLightShade, 0x03, 0x00, 0x00, 0x00);
+  kit_.drawShadow(10, 4, 70, 20, cp437::kFullBlock, 0x08, 0x00);
+  kit_.drawBox(11, 5, 69, 19, 0, ' ', 0x07, 0x00, 0x00, 0x00);
+
+  const std::string name = trimTrailingBlanks(session_.managerName[winner]);
+  kit_.write(16, 6, 0x03,
+             "After " + formatInteger(session_.currentPeriod - 1, 2) +
+                 " periods of market competition the manager");
+  const std::string winnerText = "Store No. " + std::to_string(winner) + ",  " + name + ",";
+  kit_.write(16, 7, 0x03, "of  ");
+  kit_.write(20, 7, 0x0E, winnerText);
+  kit_.write(20 + static_cast<int>(winnerText.size()), 7, 0x03, "  is the WINNER");
+  kit_.write(16, 8, 0x03, "based on the net worth of the BLAX INC. store.");
+  kit_.write(32, 11, 0x03, "Congratulations!");
+  kit_.write(28, 14, 0x03, "STORE No.   $ NET WORTH");
+  for (int i = 1; i <= storeCount; ++i) {
+    kit_.write(30, 14 + i, ranking.rankOrder[i] == winner ? 0x0E : 0x03,
+               std::to_string(ranking.rankOrder[i]) + std::string(12, ' ') +
+                   formatFixed(ranking.rankNetWorth[i], 6, 0));
+  }
+
+  kit_.showMessage("Press  ANY KEY  to  CONTINUE ", false);
+  kit_.flushKeyboard();
+  while (!pc_.keyboard.available()) {
+    const int column = 32 + pc_.random.next(16);
+    const int colour = 1 + pc_.random.next(14);
+    kit_.putAttributes(static_cast<std::uint8_t>(colour), column, 11, 1);
+    pc_.events.delay(kFlickerFrameMs);
+  }
+}
+
+}  // namespace blax

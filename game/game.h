@@ -1,0 +1,93 @@
+#pragma once
+// The main program: console set-up, title, the market start sequence, the command loop over
+// the main market screen, the end of the game with the save question, and shut-down. All
+// state of a run lives in one Game object.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/kit.h"
+#include "filebase/filebase.h"
+#include "game/trend.h"
+#include "platform/pc.h"
+#include "records/market_state.h"
+#include "records/session_state.h"
+
+namespace blax {
+
+class Game {
+ public:
+  // workingDirectory holds the filebase, the factor file and the title picture.
+  Game(Pc& pc, std::filesystem::path workingDirectory);
+  // For tests: the filebase's file operations go through `ops`.
+  Game(Pc& pc, std::filesystem::path workingDirectory, FileOps& ops);
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // The whole program, from the title to shut-down. Returns the exit code (0 on every
+  // orderly end); fatal failures leave as FatalError.
+  int run();
+
+  // The steps of run(), for tests that start part-way.
+  // Console set-up and the title screen; false when the program is to end at once.
+  bool startUp();
+  // Loading, saved-games summary and market setup; a market is ready unless quitRequested.
+  void runMarketStart();
+  // Until the users confirm the quit question.
+  void commandLoop();
+  // Ranking and END OF GAME screen when the game is finished, the save question, closing.
+  void endSession();
+  // Text attribute 0x07, cleared screen, normal cursor.
+  void shutDown();
+
+  // One command of the loop (a scan code of the command table).
+  void executeCommand(std::uint8_t scanCode);
+
+  // Parts of the market setup, reachable for tests.
+  void drawSavedGamesSummary();
+  void runMarketSetup();
+
+  Kit& kit() { return kit_; }
+  SessionState& session() { return session_; }
+  MarketState& market() { return *market_; }
+  TrendState& trend() { return trend_; }
+  Filebase& filebase() { return filebase_; }
+  const std::vector<std::string>& summaryLines() const { return summaryLines_; }
+  // The start-up stamp texts the period ends record (YYMMDD, hhmm).
+  void setStartStamp(std::string date, std::string time);
+
+ private:
+  bool handleStartup(const StartupResult& result);
+  void selectStore(int store);
+  void storeEnd();
+  void periodEnd();
+  void showHistogramScreen();
+  void reportCommand(void (*report)(Kit&, SessionState&, MarketState&));
+  bool requireStore();
+
+  void drawSummaryWindow();
+  void drawMenuLegend();
+  void fillLegendRows();
+  bool newMarket();
+  bool continueMarket();
+
+  void endOfGame();
+
+  Pc& pc_;
+  std::filesystem::path directory_;
+  SessionState session_;
+  Kit kit_;
+  std::unique_ptr<MarketState> market_;
+  TrendState trend_;
+  Filebase filebase_;
+  std::string startDate_;
+  std::string startTime_;
+  std::vector<std::string> summaryLines_;
+  int summaryTop_ = 1;
+  int summaryBottom_ = 1;
+  bool stopProgram_ = false;
+};
+
+}  // namespace blax

@@ -1,0 +1,50 @@
+#include "game/period_end.h"
+
+#include <cctype>
+
+#include "engine/engine.h"
+
+namespace blax {
+
+namespace {
+
+int areaIndexOf(const SessionState& session) {
+  return std::toupper(static_cast<unsigned char>(session.areaLetter)) - 'A';
+}
+
+// Demand, every store in turn, market totals. With a trend state the store's indicators are
+// set right after the store has been computed.
+void runComputationChain(MarketState& market, SessionState& session, TrendState* trend) {
+  EngineWork work;
+  const int storeCount = session.storeCount;
+  computeMarketDemand(market, storeCount, work);
+  for (int s = 1; s <= storeCount; ++s) {
+    session.currentStore = static_cast<std::uint8_t>(s);
+    computeStoreResults(market, s, work);
+    if (trend != nullptr) setTrendIndicators(market, *trend, s);
+  }
+  computeMarketTotals(market, storeCount, session.currentPeriod, areaIndexOf(session), work);
+}
+
+}  // namespace
+
+void runPeriodEnd(MarketState& market, SessionState& session, TrendState& trend,
+                  std::string_view startDate, std::string_view startTime) {
+  runComputationChain(market, session, &trend);
+
+  const int firstSlot = areaIndexOf(session) * 4 + 1;
+  for (int s = 1; s <= session.storeCount; ++s) {
+    ActivitySummaryRecord& slot = market.activitySummaries[firstSlot + s - 1];
+    slot.periodsFinished = session.currentPeriod;
+    slot.netWorth = market.storeRecords[s].netWorth;
+    slot.lastPlayedDate.assign(startDate);
+    slot.lastPlayedTime.assign(startTime);
+  }
+  for (int s = 1; s <= session.storeCount; ++s) session.decisionsSubmitted[s] = false;
+}
+
+void runInitialComputation(MarketState& market, SessionState& session) {
+  runComputationChain(market, session, nullptr);
+}
+
+}  // namespace blax

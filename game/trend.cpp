@@ -1,0 +1,25 @@
+#include "game/trend.h"
+
+namespace blax {
+
+OneBased<Real6, 4> trendMeasures(const StoreDetailRecord& store) {
+  OneBased<Real6, 4> m;
+  m[kTrendTotalSales] = store.totalSales;
+  m[kTrendGrossMargin] = store.grossMargin;
+  m[kTrendNetProfit] = store.netProfit;
+  m[kTrendNetWorth] = store.netWorth;
+  return m;
+}
+
+void takeTrendSnapshot(const MarketState& market, TrendState& trend, int store) {
+  trend.trendSnapshot[store] = trendMeasures(market.storeRecords[store]);
+}
+
+void setTrendIndicators(const MarketState& market, TrendState& trend, int store) {
+  const OneBased<Real6, 4> now = trendMeasures(market.storeRecords[store]);
+  for (int i = 1; i <= 4; ++i) {
+    trend.trendIndicator[store][i] = now[i] > trend.trendSnapshot[store][i] ? kTrendUp : kTrendDown;
+  }
+}
+
+}  // namespace blax

@@ -1,0 +1,297 @@
+#include "platform/printer_host.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace blax {
+
+namespace {
+
+constexpr const char* kPrintFileName = "BLAXPRN.PRN";
+constexpr const char* kQueuePrefix = "lp:";
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Keeps errno of the first failing call.
+bool writeAll(int fd, std::span<const std::uint8_t> bytes, bool toSocket) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = toSocket ? ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
+                               : ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool closeKeepingErrno(int fd, bool ok) {
+  const int saved = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!ok) errno = saved;
+  return ok && closed;
+}
+
+// The BIOS status byte from a parallel port's status register.
+std::uint8_t biosStatus(int reg) {
+  std::uint8_t s = static_cast<std::uint8_t>(reg & (LP_PBUSY | LP_POUTPA | LP_PSELECD));
+  if ((reg & LP_PERRORP) == 0) s |= printer_status::kIoError;
+  return s;
+}
+
+std::uint8_t deviceStatus(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return printer_status::kTimeOut | printer_status::kIoError;
+  int reg = 0;
+  std::uint8_t result;
+  if (::ioctl(fd, LPGETSTATUS, &reg) == 0) {
+    result = biosStatus(reg);
+  } else {
+    // A device without a printer status (a serial line, a pseudo device) counts as ready
+    // once it opens.
+    result = printer_status::kReady;
+  }
+  ::close(fd);
+  return result;
+}
+
+bool writeDevice(const std::string& path, std::span<const std::uint8_t> bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  return closeKeepingErrno(fd, writeAll(fd, bytes, false));
+}
+
+// Appends the page; a page that cannot be written whole is taken back out, so the file
+// keeps only complete pages.
+bool appendFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0;
+  bool ok = writeAll(fd, bytes, false);
+  if (!ok && sized) {
+    const int saved = errno;
+    if (::ftruncate(fd, st.st_size) != 0) {
+      // The error of the write is the one to report.
+    }
+    errno = saved;
+  }
+  return closeKeepingErrno(fd, ok);
+}
+
+bool fileWritable(const std::string& path) {
+  if (exists(path)) return ::access(path.c_str(), W_OK) == 0;
+  const std::size_t slash = path.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+bool programFound(const std::string& program) {
+  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    if (dir.empty()) dir = ".";
+    if (::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Hands the page to the print service's submit command, run directly with its arguments;
+// its own output is discarded so that it cannot disturb the screen.
+bool submitToQueue(const std::string& program, const std::string& queue,
+                   std::span<const std::uint8_t> bytes) {
+  int sv[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+
+  std::vector<std::string> args = {program, "-d", queue, "-o", "raw"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned =
+      ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(sv[1]);
+  if (spawned != 0) {
+    ::close(sv[0]);
+    errno = spawned;
+    return false;
+  }
+
+  bool ok = writeAll(sv[0], bytes, true);
+  const int writeErrno = errno;
+  ::close(sv[0]);
+
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (!ok) {
+    errno = writeErrno;
+    return false;
+  }
+  if (waited < 0) return false;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    errno = EIO;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HostPrinterPorts::validQueueName(const std::string& name) {
+  if (name.empty() || name.size() > 127 || name[0] == '-') return false;
+  for (char c : name) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+HostPrinterPorts::HostPrinterPorts(HostPrinterOptions options) : options_(std::move(options)) {
+  const std::string& setting = options_.setting;
+  if (setting.empty()) {
+    destination_ = Destination::kFile;  // or the device, when one is there (see deviceFor)
+    target_ = options_.workingDirectory + "/" + kPrintFileName;
+    description_ = kPrintFileName;
+  } else if (setting.rfind(kQueuePrefix, 0) == 0) {
+    const std::string queue = setting.substr(3);
+    if (validQueueName(queue)) {
+      destination_ = Destination::kQueue;
+      target_ = queue;
+      description_ = "print queue " + queue;
+    } else {
+      destination_ = Destination::kInvalid;
+      description_ = "BLAX_PRINTER names an unusable print queue";
+    }
+  } else {
+    struct stat st {};
+    const bool present = ::stat(setting.c_str(), &st) == 0;
+    destination_ = present && !S_ISREG(st.st_mode) ? Destination::kDevice : Destination::kFile;
+    target_ = setting;
+    description_ = setting;
+  }
+}
+
+std::string HostPrinterPorts::deviceFor(int port) const {
+  const std::string n = std::to_string(port - 1);
+  for (const std::string& path :
+       {options_.deviceRoot + "/lp" + n, options_.deviceRoot + "/usb/lp" + n}) {
+    if (exists(path)) return path;
+  }
+  return {};
+}
+
+std::string HostPrinterPorts::describe() const {
+  if (options_.setting.empty()) {
+    const std::string device = deviceFor(1);
+    if (!device.empty()) return device;
+  }
+  return description_;
+}
+
+std::uint8_t HostPrinterPorts::status(int port) {
+  if (port < 1 || port > 3) return printer_status::kTimeOut;
+  if (port == 1 && !options_.setting.empty()) {
+    switch (destination_) {
+      case Destination::kDevice:
+        return deviceStatus(target_);
+      case Destination::kFile:
+        return fileWritable(target_) ? printer_status::kReady : printer_status::kIoError;
+      case Destination::kQueue:
+        return programFound(options_.lpProgram) ? printer_status::kReady : printer_status::kTimeOut;
+      case Destination::kInvalid:
+        return printer_status::kTimeOut;
+    }
+  }
+  const std::string device = deviceFor(port);
+  if (!device.empty()) return deviceStatus(device);
+  if (port == 1) {
+    return fileWritable(target_) ? printer_status::kReady : printer_status::kIoError;
+  }
+  return printer_status::kTimeOut;
+}
+
+bool HostPrinterPorts::write(std::span<const std::uint8_t> bytes) {
+  if (options_.setting.empty()) {
+    const std::string device = deviceFor(1);
+    if (!device.empty()) return writeDevice(device, bytes);
+    return appendFile(target_, bytes);
+  }
+  switch (destination_) {
+    case Destination::kDevice:
+      return writeDevice(target_, bytes);
+    case Destination::kFile:
+      return appendFile(target_, bytes);
+    case Destination::kQueue:
+      return submitToQueue(options_.lpProgram, target_, bytes);
+    case Destination::kInvalid:
+      break;
+  }
+  errno = EINVAL;
+  return false;
+}
+
+bool writePrintCopy(const std::string& path, std::string_view text) {
+  const std::string temporary = path + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+  if (!closeKeepingErrno(fd, writeAll(fd, {data, text.size()}, false)) ||
+      ::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int saved = errno;
+    ::unlink(temporary.c_str());
+    errno = saved;
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<HostPrinterPorts> openHostPrinters(const std::string& workingDirectory) {
+  HostPrinterOptions options;
+  const char* setting = std::getenv("BLAX_PRINTER");
+  if (setting != nullptr) options.setting = setting;
+  options.workingDirectory = workingDirectory;
+  return std::make_unique<HostPrinterPorts>(std::move(options));
+}
+
+}  // namespace blax

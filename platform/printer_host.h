@@ -1,0 +1,65 @@
+#pragma once
+// The host's printers behind the PC's parallel ports.
+//
+// Ports 1 to 3 are the line printer devices /dev/lp0..2 (or /dev/usb/lp0..2): a port is
+// ready when its device opens and its status (LPGETSTATUS) has the selected bit. Port 1 may
+// be sent elsewhere by one setting (the BLAX_PRINTER environment variable):
+//   BLAX_PRINTER=/dev/usb/lp1     a device
+//   BLAX_PRINTER=/path/file.prn   a file; every page is appended
+//   BLAX_PRINTER=lp:QUEUE         a queue of the system's print service: each page is
+//                                 handed to `lp -d QUEUE -o raw` (run directly, no shell)
+// With no setting and no device, port 1 is the print file BLAXPRN.PRN in the working
+// directory, which receives every page appended and is always on-line.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/printer.h"
+
+namespace blax {
+
+struct HostPrinterOptions {
+  std::string setting;                 // the BLAX_PRINTER value; empty for none
+  std::string workingDirectory = ".";  // where the print file goes
+  std::string deviceRoot = "/dev";     // where lp0.. and usb/lp0.. are looked for
+  std::string lpProgram = "lp";        // the print service's submit command
+};
+
+class HostPrinterPorts : public PrinterPorts {
+ public:
+  enum class Destination { kDevice, kFile, kQueue, kInvalid };
+
+  explicit HostPrinterPorts(HostPrinterOptions options);
+
+  std::uint8_t status(int port) override;
+  bool write(std::span<const std::uint8_t> bytes) override;
+
+  // Where port 1 prints, and a short description of it for messages ("BLAXPRN.PRN",
+  // "/dev/lp0", "print queue office", or why the setting was refused).
+  Destination destination() const { return destination_; }
+  std::string describe() const;
+
+  // Print-service queue names are kept to letters, digits, '_', '-' and '.', not starting
+  // with '-', at most 127 characters, so that the name can never become an option.
+  static bool validQueueName(const std::string& name);
+
+ private:
+  std::string deviceFor(int port) const;
+
+  HostPrinterOptions options_;
+  Destination destination_ = Destination::kInvalid;
+  std::string target_;  // device path, file path or queue name
+  std::string description_;
+};
+
+// Writes the plain-text copy of a printed page to `path` whole or not at all (through a
+// temporary file renamed into place); false on failure, with errno kept.
+bool writePrintCopy(const std::string& path, std::string_view text);
+
+// The printer ports with the setting taken from the BLAX_PRINTER environment variable.
+std::unique_ptr<HostPrinterPorts> openHostPrinters(const std::string& workingDirectory);
+
+}  // namespace blax

@@ -1,0 +1,15 @@
+#pragma once
+// The PC speaker.
+
+namespace blax {
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  // A tone of `hz` for `ms` milliseconds (the caller does not wait for it to end).
+  virtual void tone(int hz, int ms) = 0;
+  // The console's bell (character 7 written to the screen).
+  virtual void bell() = 0;
+};
+
+}  // namespace blax

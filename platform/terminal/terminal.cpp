@@ -1,0 +1,442 @@
+#include "platform/terminal/terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/terminal/colours.h"
+#include "platform/terminal/graphics_view.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminfo.h"
+#include "platform/terminal/text_renderer.h"
+#include "records/fatal_error.h"
+
+namespace blax {
+namespace {
+
+// What a signal handler needs to give the terminal back. Signal handlers can reach nothing
+// else, so this one object is process-wide; it is filled before the handlers are installed
+// and only read by them.
+struct EmergencyRestore {
+  char sequence[512] = {};
+  std::size_t length = 0;
+  termios saved{};
+  bool haveSaved = false;
+  volatile sig_atomic_t armed = 0;
+  // Set when the program continues after a stop (Ctrl+Z): the screen must be drawn anew.
+  volatile sig_atomic_t continued = 0;
+};
+EmergencyRestore emergency;
+
+void emergencyRestore() {
+  if (!emergency.armed) return;
+  emergency.armed = 0;
+  std::size_t done = 0;
+  while (done < emergency.length) {
+    const ssize_t n = ::write(STDOUT_FILENO, emergency.sequence + done, emergency.length - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (emergency.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &emergency.saved);
+}
+
+extern "C" void onTerminate(int sig) {
+  emergencyRestore();
+  _exit(128 + sig);
+}
+
+extern "C" void onCrash(int sig) {
+  emergencyRestore();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+extern "C" void onContinue(int) { emergency.continued = 1; }
+
+constexpr int kTerminateSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+
+class TerminalSpeaker : public Speaker {
+ public:
+  // A terminal has no tone generator: the bell stands in for any tone.
+  void tone(int, int) override { beep(); }
+  void bell() override { beep(); }
+};
+
+using Steady = std::chrono::steady_clock;
+
+class TerminalBackend final : public TerminalPc, public EventPump {
+ public:
+  explicit TerminalBackend(std::unique_ptr<PrinterPorts> printers)
+      : ownedPrinters_(printers ? std::move(printers) : std::make_unique<NoPrinters>()),
+        pc_{screen_, keyboard_, timer_, clock_, speaker_, *ownedPrinters_, random_, vga_, *this} {
+    open();
+  }
+  ~TerminalBackend() override { restore(); }
+
+  Pc& pc() override { return pc_; }
+
+  void restore() override {
+    if (!open_) return;
+    open_ = false;
+    if (inGraphics_) leaveGraphics(graphicsTarget());
+    emergency.armed = 0;
+    endwin();
+    delscreen(terminal_);
+    terminal_ = nullptr;
+    if (emergency.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &emergency.saved);
+    for (auto& [sig, old] : previousHandlers_) sigaction(sig, &old, nullptr);
+    previousHandlers_.clear();
+  }
+
+  void waitForEvents() override {
+    for (;;) {
+      present();
+      if (pump()) return;
+      waitForInput(timer_.installed() ? msUntilNextTick() : -1);
+      if (pump()) return;
+    }
+  }
+
+  void pollEvents() override {
+    waitForInput(0);
+    takeInput();
+    deliverTicks();
+    present();
+  }
+
+  void delay(int ms) override {
+    const auto deadline = Steady::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      present();
+      takeInput();
+      deliverTicks();
+      const auto now = Steady::now();
+      if (now >= deadline) return;
+      int wait =
+          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+      if (timer_.installed()) wait = std::min(wait, msUntilNextTick());
+      waitForInput(wait);
+    }
+  }
+
+ private:
+  void open() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+      throw FatalError(ENOTTY, "BLAX needs a terminal (standard input and output are not one)");
+    // Wide characters need a UTF-8 character type; numbers keep the C conventions.
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    emergency.haveSaved = tcgetattr(STDIN_FILENO, &emergency.saved) == 0;
+    set_escdelay(25);
+    terminal_ = newterm(nullptr, stdout, stdin);
+    if (terminal_ == nullptr) throw FatalError(ENOTTY, "the terminal type is unknown (check TERM)");
+    open_ = true;
+    set_escdelay(25);  // an ESCDELAY in the environment would otherwise win
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    curs_set(0);
+
+    colours_ = 0;
+    if (has_colors()) {
+      start_color();
+      colours_ = COLORS;
+    }
+    if (colours_ < 8) {
+      screen_.setMonochromeAdapter(true);
+      vga_.setMode(Vga::kMonoText);
+      screen_.setCursorShape(11, 12);
+    }
+
+    const std::string sequence = terminalRestoreSequence();
+    emergency.length = std::min(sequence.size(), sizeof emergency.sequence);
+    std::memcpy(emergency.sequence, sequence.data(), emergency.length);
+    emergency.armed = 1;
+    for (int sig : kTerminateSignals) installHandler(sig, onTerminate, 0);
+    for (int sig : kCrashSignals) installHandler(sig, onCrash, SA_NODEFER);
+    installHandler(SIGCONT, onContinue, 0);
+
+    codes_ = terminalCodes();
+    renderer_ = std::make_unique<TextRenderer>(codes_, colours_);
+    vga_.setGraphicsAvailable(graphicsViewAvailable(graphicsTarget()));
+    start_ = Steady::now();
+    fullRedraw_ = true;
+  }
+
+  void installHandler(int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    struct sigaction old {};
+    if (sigaction(sig, &action, &old) == 0) previousHandlers_.emplace_back(sig, old);
+  }
+
+  // Input and ticks both, whichever came; true when either did.
+  bool pump() {
+    const bool keys = takeInput();
+    const bool ticks = deliverTicks();
+    return keys || ticks;
+  }
+
+  // --- time ---
+  std::uint64_t ticksDue() const {
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - start_).count();
+    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(us) * 1193182 /
+                                      65536000000ULL);
+  }
+  bool deliverTicks() {
+    const std::uint64_t due = ticksDue();
+    bool any = false;
+    while (timer_.ticks() < due) {
+      timer_.tick();
+      any = true;
+    }
+    return any && timer_.installed();
+  }
+  int msUntilNextTick() const {
+    const std::uint64_t next = timer_.ticks() + 1;
+    const auto at =
+        start_ + std::chrono::microseconds(static_cast<std::int64_t>(
+                     (static_cast<unsigned __int128>(next) * 65536000000ULL + 1193181) / 1193182));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - Steady::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+  }
+
+  // --- input ---
+  void waitForInput(int timeoutMs) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    // EINTR (a resize, a signal) just ends the wait early; then ncurses is asked too.
+    const int ready = poll(&fd, 1, timeoutMs);
+    inputPending_ = ready != 0;
+  }
+
+  // Reads everything the terminal has sent; true when a keystroke reached the buffer.
+  bool takeInput() {
+    if (!inputPending_) return false;
+    inputPending_ = false;
+    bool any = false;
+    for (;;) {
+      wint_t code = 0;
+      const int type = get_wch(&code);
+      if (type == ERR) break;
+      if (type == KEY_CODE_YES && code == KEY_RESIZE) {
+        fullRedraw_ = true;
+        continue;
+      }
+      if (type == KEY_CODE_YES) code = static_cast<wint_t>(plainKeyCode(static_cast<int>(code)));
+      bool alt = false;
+      if (type == OK && code == 27) {
+        wint_t next = 0;
+        const int nextType = get_wch(&next);
+        if (nextType != ERR) {
+          alt = true;
+          if (nextType == KEY_CODE_YES)
+            next = static_cast<wint_t>(plainKeyCode(static_cast<int>(next)));
+          if (auto k = decodeTerminalKey(nextType == KEY_CODE_YES, static_cast<int>(next), true)) {
+            keyboard_.push(*k);
+            any = true;
+          }
+          continue;
+        }
+      }
+      if (auto k = decodeTerminalKey(type == KEY_CODE_YES, static_cast<int>(code), alt)) {
+        keyboard_.push(*k);
+        any = true;
+      }
+    }
+    return any;
+  }
+
+  // Cursor keys with Shift, Ctrl or Alt held come as extended key codes ("kUP5" and the
+  // like); they act as the plain keys.
+  static int plainKeyCode(int code) {
+    if (code <= KEY_MAX) return code;
+    const char* name = keyname(code);
+    if (name == nullptr) return code;
+    static constexpr std::pair<std::string_view, int> kPlain[] = {
+        {"kUP", KEY_UP},    {"kDN", KEY_DOWN}, {"kLFT", KEY_LEFT},  {"kRIT", KEY_RIGHT},
+        {"kHOM", KEY_HOME}, {"kEND", KEY_END}, {"kPRV", KEY_PPAGE}, {"kNXT", KEY_NPAGE},
+        {"kDC", KEY_DC},    {"kIC", KEY_IC},
+    };
+    const std::string_view n(name);
+    for (auto [prefix, plain] : kPlain)
+      if (n.substr(0, prefix.size()) == prefix && n.size() <= prefix.size() + 1) return plain;
+    return code;
+  }
+
+  // --- output ---
+  GraphicsTarget graphicsTarget() {
+    GraphicsTarget t;
+    t.columns = COLS;
+    t.rows = LINES;
+    t.colours = colours_;
+    t.directColour = colours_ >= (1 << 24);
+    t.outputFd = STDOUT_FILENO;
+    t.colourPair = [this](int fg, int bg) { return pairFor(fg, bg); };
+    t.nearestColour = [this](Rgb rgb) { return nearestTerminalColour(rgb, colours_); };
+    t.flushCurses = [] {
+      refresh();
+      fflush(stdout);
+    };
+    return t;
+  }
+
+  int pairFor(int fg, int bg) {
+    if (colours_ < 8) return 0;
+    const auto key = std::make_pair(fg, bg);
+    if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
+    const int pair = static_cast<int>(pairs_.size()) + 1;
+    if (pair >= COLOR_PAIRS || init_extended_pair(pair, fg, bg) == ERR) return 0;
+    pairs_.emplace(key, pair);
+    return pair;
+  }
+
+  void writeAll(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // the terminal is gone; nothing sensible is left to do
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  // Before ncurses draws over what the renderer wrote: normal attributes, and ncurses
+  // clears the screen first instead of trusting its own copy.
+  void handToCurses() {
+    // ncurses moves relative to where it believes the cursor is: put it back there.
+    int row = 0, column = 0;
+    getyx(curscr, row, column);
+    writeAll(codes_.reset + codes_.moveTo(row, column));
+    clearok(curscr, TRUE);
+    erase();
+  }
+
+  void showSizeNotice() {
+    erase();
+    const std::wstring notice =
+        L"Please enlarge the terminal to at least 80 \u00d7 25 characters (it is now " +
+        std::to_wstring(COLS) + L" \u00d7 " + std::to_wstring(LINES) + L").";
+    // Wrapped to the width there is.
+    const int width = COLS > 0 ? COLS : 1;
+    for (std::size_t i = 0, row = 0; i < notice.size() && static_cast<int>(row) < LINES;
+         i += width, ++row)
+      mvaddnwstr(static_cast<int>(row), 0, notice.c_str() + i, width);
+    curs_set(0);
+    refresh();
+  }
+
+  void present() {
+    if (emergency.continued) {
+      emergency.continued = 0;
+      fullRedraw_ = true;
+    }
+    const bool tooSmall = COLS < TextScreen::kColumns || LINES < TextScreen::kRows;
+    if (tooSmall) {
+      if (!smallShown_ || fullRedraw_) {
+        handToCurses();
+        showSizeNotice();
+      }
+      smallShown_ = true;
+      fullRedraw_ = false;
+      return;
+    }
+    if (smallShown_) {
+      smallShown_ = false;
+      fullRedraw_ = true;
+    }
+    if (vga_.graphicsMode()) {
+      if (!inGraphics_ || fullRedraw_ || vga_.generation() != shownVga_) {
+        if (!inGraphics_ || fullRedraw_) handToCurses();
+        inGraphics_ = true;
+        fullRedraw_ = false;
+        shownVga_ = vga_.generation();
+        if (!showFrameBuffer(vga_, graphicsTarget())) {
+          erase();
+          mvaddstr(12, 20, "Graphics cannot be shown on this terminal.");
+        }
+        setCursor(false);
+        refresh();
+      }
+      return;
+    }
+    if (inGraphics_) {
+      leaveGraphics(graphicsTarget());
+      inGraphics_ = false;
+      fullRedraw_ = true;
+    }
+    if (!fullRedraw_ && screen_.generation() == shownScreen_) return;
+    const bool full = fullRedraw_;
+    if (full) {
+      // ncurses clears the whole terminal (also beyond 80 x 25) and resets its modes.
+      handToCurses();
+      refresh();
+      renderer_->forgetTerminalState();
+    }
+    const bool cursor =
+        screen_.cursorVisible() && TextScreen::insideXY(screen_.cursorX(), screen_.cursorY());
+    writeAll(
+        renderer_->update(screen_.cells(), full, cursor, screen_.cursorX(), screen_.cursorY()));
+    setCursor(cursor);
+    fullRedraw_ = false;
+    shownScreen_ = screen_.generation();
+  }
+
+  void setCursor(bool visible) {
+    if (visible == cursorShown_) return;
+    curs_set(visible ? 1 : 0);
+    cursorShown_ = visible;
+  }
+
+  std::unique_ptr<PrinterPorts> ownedPrinters_;
+  TextScreen screen_;
+  Keyboard keyboard_{*this};
+  Timer timer_;
+  SystemClock clock_;
+  TerminalSpeaker speaker_;
+  ClockRandom random_{clock_};
+  Vga vga_;
+  Pc pc_;
+
+  SCREEN* terminal_ = nullptr;
+  bool open_ = false;
+  int colours_ = 0;
+  Steady::time_point start_;
+  TerminalCodes codes_;
+  std::unique_ptr<TextRenderer> renderer_;
+  std::map<std::pair<int, int>, int> pairs_;
+  std::vector<std::pair<int, struct sigaction>> previousHandlers_;
+  std::uint64_t shownScreen_ = 0, shownVga_ = 0;
+  bool inputPending_ = true;  // ask ncurses for input (poll said so, or ncurses may hold some)
+  bool fullRedraw_ = true, smallShown_ = false, inGraphics_ = false, cursorShown_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalPc> openTerminal(std::unique_ptr<PrinterPorts> printers) {
+  return std::make_unique<TerminalBackend>(std::move(printers));
+}
+
+}  // namespace blax

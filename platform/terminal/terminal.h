@@ -1,0 +1,26 @@
+#pragma once
+// The terminal back end: the PC on a Linux terminal through ncursesw. Cells are shown as
+// the Unicode glyphs of their code page 437 characters in the PC's colours, terminal keys
+// become PC scan codes and character codes, the timer ticks in real time, and the terminal
+// is restored on every way out (normal end, exceptions, SIGINT/SIGTERM/SIGHUP, crashes).
+
+#include <memory>
+
+#include "platform/pc.h"
+
+namespace blax {
+
+class TerminalPc {
+ public:
+  virtual ~TerminalPc() = default;
+  virtual Pc& pc() = 0;
+  // Gives the terminal back to the shell (idempotent). Called by the destructor; main()
+  // calls it before printing a fatal error report.
+  virtual void restore() = 0;
+};
+
+// Opens the terminal on stdin/stdout. Throws FatalError when there is no usable terminal.
+// `printers` serves the printer ports (none attached when null).
+std::unique_ptr<TerminalPc> openTerminal(std::unique_ptr<PrinterPorts> printers = nullptr);
+
+}  // namespace blax

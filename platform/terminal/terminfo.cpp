@@ -1,0 +1,68 @@
+#include "platform/terminal/terminfo.h"
+
+#include <curses.h>
+#include <term.h>
+
+namespace blax {
+namespace {
+
+// Terminal descriptions may ask for padding ("$<5>"): delays for terminals of another
+// age, written out by the terminfo library's output routine rather than sent as text. A
+// pseudo-terminal needs none, so they are dropped.
+std::string withoutPadding(const char* s) {
+  std::string out;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = p + 2;
+      while (*end != '\0' && *end != '>') ++end;
+      if (*end == '>') {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+const char* capability(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return nullptr;
+  return s;
+}
+
+std::string plain(const char* name) {
+  const char* s = capability(name);
+  return s ? withoutPadding(s) : "";
+}
+
+std::string withParameters(const char* name, int a, int b = 0) {
+  const char* s = capability(name);
+  if (s == nullptr) return "";
+  const char* out = tiparm(s, a, b);
+  return out ? withoutPadding(out) : "";
+}
+
+}  // namespace
+
+std::string terminalRestoreSequence() {
+  std::string out;
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) out += plain(name);
+  return out;
+}
+
+TerminalCodes terminalCodes() {
+  TerminalCodes c;
+  c.moveTo = [](int row, int column) { return withParameters("cup", row, column); };
+  if (capability("cuf")) c.right = [](int n) { return withParameters("cuf", n); };
+  c.foreground = [](int colour) { return withParameters("setaf", colour); };
+  c.background = [](int colour) { return withParameters("setab", colour); };
+  c.reset = plain("sgr0");
+  c.bold = plain("bold");
+  c.blink = plain("blink");
+  c.reverse = plain("rev");
+  c.underline = plain("smul");
+  return c;
+}
+
+}  // namespace blax

@@ -1,0 +1,289 @@
+#include "reports/decision_form.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/kit.h"
+#include "platform/scan_codes.h"
+#include "records/market_state.h"
+#include "records/session_state.h"
+#include "reports/number_format.h"
+
+namespace blax {
+
+namespace {
+
+constexpr int kFirstRow = 5;
+constexpr int kLastRow = 22;
+constexpr int kMaskColumn = 66;
+constexpr std::uint8_t kFieldAttribute = 0x0C;
+// The most a six-character money field holds.
+const Real6 kMaxMoney = Real6(999999);
+
+enum class Reader { kPercent, kNonNegativeReal, kNonNegativeInteger, kInteger };
+
+// How each row is shown, edited and read. Reals are shown as `width`.`decimals`, integers
+// in `width` places.
+struct FieldLayout {
+  int editColumn;
+  int editWidth;
+  const char* mask;  // 10 characters at column 66
+  Reader reader;
+  int submittedColumn;
+  int workingColumn;
+  int valueWidth;
+  int decimals;  // -1: an integer field
+  const char* label;
+};
+
+constexpr FieldLayout kPercentField(const char* label) {
+  return {72, 4, "      __._", Reader::kPercent, 5, 62, 4, 1, label};
+}
+constexpr FieldLayout kMoneyField(const char* label) {
+  return {70, 6, "    ______", Reader::kNonNegativeReal, 3, 60, 6, 0, label};
+}
+constexpr FieldLayout kSaleItemsField(const char* label) {
+  return {75, 1, "         _", Reader::kNonNegativeInteger, 8, 65, 1, -1, label};
+}
+constexpr FieldLayout kStaffField(const char* label) {
+  return {73, 3, "       ___", Reader::kInteger, 6, 63, 3, -1, label};
+}
+
+// Indexed by row - 5.
+constexpr std::array<FieldLayout, 18> kFieldTable = {{
+    kPercentField("MARGIN (%) ........ DEPT 1 ...        "),
+    kPercentField("................... DEPT 2 ...        "),
+    kPercentField("................... DEPT 3 ...        "),
+    kPercentField("................... DEPT 4 ...        "),
+    kMoneyField("GOODS ORDERED ($).. DEPT 1 ...      "),
+    kMoneyField("................... DEPT 2 ...      "),
+    kMoneyField("................... DEPT 3 ...      "),
+    kMoneyField("................... DEPT 4 ...      "),
+    kSaleItemsField("No OF SALE ITEMS .. DEPT 1 ...           "),
+    kSaleItemsField("................... DEPT 2 ...           "),
+    kSaleItemsField("................... DEPT 3 ...           "),
+    kSaleItemsField("................... DEPT 4 ...           "),
+    kMoneyField("ADVERTISING ($) ..............      "),
+    kPercentField("PROMOTIONS AS % OF SALES .....        "),
+    kStaffField("STAFF INCR/DECR(-) DEPT 2 ....         "),
+    kStaffField("............. DEPTS 1,3,4 ....         "),
+    kMoneyField("BORROW ($) ...................      "),
+    kMoneyField("REPAY LOAN ($) ...............      "),
+}};
+
+const FieldLayout& layoutOf(int row) { return kFieldTable[static_cast<std::size_t>(row - 5)]; }
+
+// The record field a row edits, as a number for display.
+struct FieldValue {
+  Real6 real;
+  int integer = 0;
+};
+
+FieldValue valueOf(const DecisionRecord& d, int row) {
+  FieldValue v;
+  if (row <= 8)
+    v.real = d.marginPercent[row - 4];
+  else if (row <= 12)
+    v.real = d.goodsOrdered[row - 8];
+  else if (row <= 16)
+    v.integer = d.saleItems[row - 12];
+  else if (row == 17)
+    v.real = d.advertising;
+  else if (row == 18)
+    v.real = d.promotionsPercent;
+  else if (row == 19)
+    v.integer = d.staffChangeDept2;
+  else if (row == 20)
+    v.integer = d.staffChangeDepts134;
+  else if (row == 21)
+    v.real = d.borrow;
+  else
+    v.real = d.repayLoan;
+  return v;
+}
+
+void store(DecisionRecord& d, int row, const Kit& kit) {
+  if (row <= 8)
+    d.marginPercent[row - 4] = kit.parsedReal;
+  else if (row <= 12)
+    d.goodsOrdered[row - 8] = kit.parsedReal;
+  else if (row <= 16)
+    d.saleItems[row - 12] = static_cast<std::uint8_t>(kit.parsedInteger);
+  else if (row == 17)
+    d.advertising = kit.parsedReal;
+  else if (row == 18)
+    d.promotionsPercent = kit.parsedReal;
+  else if (row == 19)
+    d.staffChangeDept2 = kit.parsedInteger;
+  else if (row == 20)
+    d.staffChangeDepts134 = kit.parsedInteger;
+  else if (row == 21)
+    d.borrow = kit.parsedReal;
+  else
+    d.repayLoan = kit.parsedReal;
+}
+
+std::string formatValue(const FieldLayout& f, const FieldValue& v) {
+  return f.decimals < 0 ? formatInteger(v.integer, f.valueWidth)
+                        : formatFixed(v.real, f.valueWidth, f.decimals);
+}
+
+void drawForm(Kit& kit, const MarketState& market, int s) {
+  kit.reportTitle = " DECISION INPUT ";
+  kit.drawReportHeader();
+  drawDecisionLegend(kit);
+  kit.write(5, 3, 0x0E, "LAST");
+  kit.write(31, 3, 0x0E, "D E C I S I O N S");
+  kit.write(60, 3, 0x0E, "CURRENT    INPUT");
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    const FieldLayout& f = layoutOf(row);
+    kit.write(f.submittedColumn, row, 0x07,
+              formatValue(f, valueOf(market.submittedDecisions[s], row)));
+    kit.write(24, row, 0x07, f.label);
+    kit.write(f.workingColumn, row, 0x07, formatValue(f, valueOf(market.workingDecisions[s], row)));
+    kit.write(kMaskColumn, row, 0x07, f.mask);
+  }
+}
+
+void readField(Kit& kit, Reader reader) {
+  switch (reader) {
+    case Reader::kPercent:
+      kit.readPercent();
+      break;
+    case Reader::kNonNegativeReal:
+      kit.readNonNegativeReal();
+      break;
+    case Reader::kNonNegativeInteger:
+      kit.readNonNegativeInteger();
+      break;
+    case Reader::kInteger:
+      kit.readInteger();
+      break;
+  }
+}
+
+bool staffCountValid(int current, std::int16_t pending) {
+  const auto count = static_cast<std::int16_t>(current + pending);
+  return count >= 1 && count <= 254;
+}
+
+class DecisionForm {
+ public:
+  DecisionForm(Kit& kit, SessionState& session, MarketState& market)
+      : kit_(kit), session_(session), market_(market), s_(session.currentStore) {}
+
+  void run() {
+    drawForm(kit_, market_, s_);
+    for (;;) {
+      kit_.readKey();
+      const std::uint8_t key = kit_.lastKeyScan;
+      if (key == scan::kEsc) {
+        session_.quitRequested = true;
+        return;
+      }
+      if (key == scan::kEnd) return;
+      if (key == scan::kEnter) break;
+    }
+    if (session_.decisionsSubmitted[s_]) {
+      kit_.showMessage("Your calculations are completed, NO FURTHER INPUT for this period.", true);
+      drawDecisionLegend(kit_);
+      return;
+    }
+    fieldLoop();
+  }
+
+ private:
+  void fieldLoop() {
+    int row = kFirstRow;
+    while (!session_.quitRequested) {
+      const FieldLayout& f = layoutOf(row);
+      kit_.editText.clear();
+      kit_.fieldAccepted = false;
+      kit_.parsedReal = Real6();
+      kit_.parsedInteger = 0;
+      kit_.editLine(0x07, row, f.editColumn, kFieldAttribute, row, f.editColumn, f.editWidth, "",
+                    kit_.editText);
+      switch (kit_.lastKeyScan) {
+        case scan::kEsc:
+          session_.quitRequested = true;
+          return;
+        case scan::kUp:
+          kit_.write(kMaskColumn, row, 0x07, f.mask);
+          row = row == kFirstRow ? kLastRow : row - 1;
+          break;
+        case scan::kDown:
+          kit_.write(kMaskColumn, row, 0x07, f.mask);
+          row = row == kLastRow ? kFirstRow : row + 1;
+          break;
+        case scan::kEnd:
+          return;
+        case scan::kEnter:
+          if (enter(row)) row = row == kLastRow ? kFirstRow : row + 1;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  // Handles Enter on `row`; true when the entry is accepted.
+  bool enter(int row) {
+    const FieldLayout& f = layoutOf(row);
+    DecisionRecord& working = market_.workingDecisions[s_];
+    if (!kit_.editText.empty()) {
+      readField(kit_, f.reader);
+      // Exponent notation must not get round the six digits of a money field: a figure of
+      // that size would overflow the market computation and end the game.
+      if (f.reader == Reader::kNonNegativeReal && kit_.parsedReal > kMaxMoney) {
+        kit_.fieldAccepted = false;
+      }
+      if (!kit_.fieldAccepted) {
+        message(" INPUT ERROR");
+        return false;
+      }
+      store(working, row, kit_);
+      if (row == 19) pendingDept2_ = kit_.parsedInteger;
+      if (row == 20) pendingDepts134_ = kit_.parsedInteger;
+    }
+    kit_.write(f.workingColumn, row, 0x07, formatValue(f, valueOf(working, row)));
+    kit_.write(kMaskColumn, row, 0x07, f.mask);
+
+    const StoreDetailRecord& store = market_.storeRecords[s_];
+    if (!staffCountValid(store.staffDept2, pendingDept2_) ||
+        !staffCountValid(store.staffDepts134, pendingDepts134_)) {
+      message(" ERROR - Staff count outside 1 - 254 range");
+      return false;
+    }
+    return true;
+  }
+
+  void message(const char* text) {
+    kit_.showMessage(text, true);
+    drawDecisionLegend(kit_);
+  }
+
+  Kit& kit_;
+  SessionState& session_;
+  MarketState& market_;
+  int s_;
+  std::int16_t pendingDept2_ = 0;
+  std::int16_t pendingDepts134_ = 0;
+};
+
+}  // namespace
+
+void drawDecisionLegend(Kit& kit) {
+  kit.write(1, 25, 0x74, " Use       to START/SAVE/SKIP to Next Field,       End ");
+  kit.write(56, 25, 0x74, "Input,       Quit Blax");
+  kit.write(6, 25, 0x4F, " \x11\xC4\xD9 ");
+  kit.write(46, 25, 0x4F, kEndLabel);
+  kit.write(63, 25, 0x4F, kEscLabel);
+}
+
+void runDecisionForm(Kit& kit, SessionState& session, MarketState& market) {
+  if (session.currentStore < 1 || session.currentStore > 4) return;
+  DecisionForm(kit, session, market).run();
+}
+
+}  // namespace blax

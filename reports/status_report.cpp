@@ -1,0 +1,95 @@
+// The printed status report: the printer dialog, then the page sent to port 1 with a
+// plain-text copy beside it.
+
+#include "console/kit.h"
+#include "platform/printer_host.h"
+#include "platform/scan_codes.h"
+#include "records/market_state.h"
+#include "records/session_state.h"
+#include "reports/report_line.h"
+#include "reports/reports.h"
+#include "reports/status_page.h"
+
+namespace blax {
+
+namespace {
+
+constexpr std::uint8_t kChoiceAttribute = 0x03;
+constexpr std::uint8_t kAssumedAttribute = 0x78;
+constexpr const char* kCheckPrinter = " Please check printer ... ";
+
+bool anyPortOnLine(PrinterPorts& printer) {
+  for (int port = 1; port <= 3; ++port) {
+    if ((printer.status(port) & printer_status::kSelected) != 0) return true;
+  }
+  return false;
+}
+
+void printPage(Kit& kit, SessionState& session, MarketState& market, PrinterPorts& printer,
+               PrinterFamily family, const std::string& workingDirectory) {
+  const int store = session.currentStore;
+  const DateTime now = kit.pc().clock.now();
+  const StatusPage page = buildStatusPage(family, session, market, store, now.hour, now.minute);
+
+  const bool printed = printer.write(page.bytes);
+
+  const std::string name = statusCopyFileName(session.areaLetter, store, session.currentPeriod);
+  if (!name.empty()) {
+    const std::string dir = workingDirectory.empty() ? "." : workingDirectory;
+    if (writePrintCopy(dir + "/" + name, page.text)) {
+      kit.write(20, 16, kNormalAttribute, "Text copy of the report: " + name);
+    } else {
+      kit.write(20, 16, kNormalAttribute, "The text copy " + name + " could not be written.");
+    }
+  }
+  if (!printed) kit.showMessage(kCheckPrinter, true);
+}
+
+}  // namespace
+
+void printStatusReport(Kit& kit, SessionState& session, MarketState& market, PrinterPorts& printer,
+                       const std::string& workingDirectory) {
+  if (session.currentStore < 1 || session.currentStore > 4) return;
+  beginReport(kit, " PRINTED REPORT ");
+
+  kit.write(7, 6, kChoiceAttribute, "The default is an EPSON FX or LQ compatible printer.");
+  kit.write(7, 7, kChoiceAttribute,
+            "Press < D > if you wish to use an HP DeskJet compatible printer.");
+  kit.write(7, 8, kChoiceAttribute, "press any other key to go with the default ......");
+
+  kit.readKey();
+  const PrinterFamily family =
+      kit.lastKeyScan == scan::kD ? PrinterFamily::kHpDeskJet : PrinterFamily::kEpson;
+  kit.write(20, 10, kAssumedAttribute,
+            family == PrinterFamily::kHpDeskJet ? " HP DeskJet compatibility assumed ... "
+                                                : " EPSON FX or LQ compatibility assumed ... ");
+
+  kit.write(20, 12, kNormalAttribute, "Ready Printer for Output and Align Paper ...");
+  ReportLine(kit, 7, 14)
+      .text("PRESS ")
+      .attr(kit.reportAttributeA)
+      .text(" ENTER ")
+      .attr(kNormalAttribute)
+      .text(" WHEN READY, ELSE PRESS ")
+      .attr(kit.reportAttributeA)
+      .text(" END ")
+      .attr(kNormalAttribute)
+      .text(" TO RETURN TO MAIN MENU ");
+
+  for (;;) {
+    kit.readKey();
+    const bool ready = anyPortOnLine(printer);
+    if (kit.lastKeyScan == scan::kEnd) break;
+    if (kit.lastKeyScan == scan::kEnter) {
+      if (ready) {
+        printPage(kit, session, market, printer, family, workingDirectory);
+        break;
+      }
+      kit.showMessage(kCheckPrinter, true);
+    }
+  }
+
+  endReport(kit);
+}
+
+}  // namespace blax

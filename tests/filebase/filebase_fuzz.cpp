@@ -1,0 +1,125 @@
+// Any contents of the filebase files (and of a commit marker left behind) are met with a
+// start-up message, a run-time error or a normal run: never a crash, never a write outside
+// the filebase's own files, and a save always leaves the area's records readable again.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "filebase/atomic_file_set.h"
+#include "filebase/filebase.h"
+#include "records/fatal_error.h"
+#include "records/market_state.h"
+
+namespace {
+
+using namespace blax;
+
+class MemoryFileOps : public FileOps {
+ public:
+  std::map<std::string, std::vector<std::uint8_t>> files;
+
+  IoStatus readFile(const std::filesystem::path& p, std::vector<std::uint8_t>& out, bool) override {
+    auto it = files.find(name(p));
+    if (it == files.end()) return IoStatus::failed(IoStep::kOpen, ENOENT);
+    out = it->second;
+    return {};
+  }
+  IoStatus writeFileDurably(const std::filesystem::path& p,
+                            std::span<const std::uint8_t> bytes) override {
+    files[name(p)].assign(bytes.begin(), bytes.end());
+    return {};
+  }
+  IoStatus renameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
+    auto it = files.find(name(a));
+    if (it == files.end()) return IoStatus::failed(IoStep::kRename, ENOENT);
+    files[name(b)] = it->second;
+    files.erase(name(a));
+    return {};
+  }
+  IoStatus removeFile(const std::filesystem::path& p) override {
+    return files.erase(name(p)) ? IoStatus{} : IoStatus::failed(IoStep::kRemove, ENOENT);
+  }
+  IoStatus syncDirectory(const std::filesystem::path&) override { return {}; }
+
+ private:
+  static std::string name(const std::filesystem::path& p) {
+    if (p.parent_path() != directory()) std::abort();  // a path outside the working directory
+    return p.filename().string();
+  }
+
+ public:
+  // A real directory for the lock file; the filebase files themselves live in memory.
+  static const std::filesystem::path& directory() {
+    // One fixed directory, reused by every run, so that runs leave no litter behind.
+    static const std::filesystem::path dir = [] {
+      auto path = std::filesystem::temp_directory_path() / "blax-filebase-fuzz";
+      std::filesystem::create_directories(path);
+      return path;
+    }();
+    return dir;
+  }
+};
+
+const std::set<std::string> kAllowed = {
+    "BISYSLOG.DAT", "BIFACTRS.DAT", "BI0LG.DAT", "BI0DR.DAT", "BI0SD.DAT", "BI0LD.DAT",
+    "BISYSLOG.NEW", "BI0LG.NEW",    "BI0DR.NEW", "BI0SD.NEW", "BI0LD.NEW", "BICOMMIT.MRK"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  // Byte 0: area and store count; byte 1: which files exist; then the files' contents, cut
+  // at the lengths the next bytes give.
+  const char area = static_cast<char>("ABCDEFGa"[data[0] % 8]);
+  const int stores = 1 + (data[0] >> 3) % 4;
+  const std::uint8_t present = data[1];
+  std::size_t pos = 2;
+  const char* names[] = {"BISYSLOG.DAT", "BIFACTRS.DAT", "BI0LG.DAT",    "BI0DR.DAT",
+                         "BI0SD.DAT",    "BI0LD.DAT",    "BICOMMIT.MRK", "BI0DR.NEW"};
+  MemoryFileOps ops;
+  for (int i = 0; i < 8; ++i) {
+    std::size_t length = 0;
+    if (pos + 2 <= size) {
+      length = (std::size_t(data[pos]) | std::size_t(data[pos + 1]) << 8) % 25000;
+      pos += 2;
+    }
+    length = std::min(length, size - pos);
+    if (present & (1u << i)) {
+      ops.files[names[i]].assign(data + pos, data + pos + length);
+    }
+    pos += length;
+  }
+
+  Filebase fb(MemoryFileOps::directory(), ops);
+  MarketState m;
+  try {
+    if (!fb.lock().ok()) std::abort();  // the lock itself is real; nobody else holds it
+    if (!fb.readSystemLog(m).ok()) return 0;
+    if (!fb.checkLogDate(m, {2030, 1, 1, 0, 0, 0}).ok()) return 0;
+    if (!fb.readFactors(m).ok()) return 0;
+    if (!fb.readActivitySummaries(m).ok()) return 0;
+    fb.loadArea(m, area, stores);
+  } catch (const FatalError&) {
+    return 0;
+  }
+  SessionState session;
+  session.areaLetter = area;
+  session.storeCount = static_cast<std::int16_t>(stores);
+  m.storeRecords[1].cash = Real6(12345);
+  if (!fb.saveSession(m, session).ok) std::abort();  // memory files never fail
+  for (const auto& [name, bytes] : ops.files) {
+    if (!kAllowed.count(name)) std::abort();
+    if (name.ends_with(".NEW") || name == kCommitMarkerFile) std::abort();  // left behind
+  }
+  MarketState again;
+  fb.loadArea(again, area, stores);
+  if (!(again.storeRecords[1].cash == Real6(12345))) std::abort();
+  return 0;
+}

@@ -1,0 +1,230 @@
+// A save stopped at any step, by a failing operation or by the program being killed, must
+// leave a filebase that the next start finds whole: the state before the save or after it.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "filebase/filebase.h"
+#include "records/market_state.h"
+#include "tests/filebase/filebase_fixture.h"
+
+namespace blax {
+namespace {
+
+using test::FaultyFileOps;
+using test::ScratchDir;
+using test::snapshot;
+using Files = std::map<std::string, test::Bytes>;
+
+// Crash mode: after the "kill" nothing more reaches the disk.
+class DeadAfterCrash : public FaultyFileOps {
+ public:
+  IoStatus readFile(const std::filesystem::path& p, test::Bytes& out, bool rw) override {
+    return dead_ ? gone() : guard([&] { return FaultyFileOps::readFile(p, out, rw); });
+  }
+  IoStatus writeFileDurably(const std::filesystem::path& p,
+                            std::span<const std::uint8_t> b) override {
+    return dead_ ? gone() : guard([&] { return FaultyFileOps::writeFileDurably(p, b); });
+  }
+  IoStatus renameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
+    return dead_ ? gone() : guard([&] { return FaultyFileOps::renameFile(a, b); });
+  }
+  IoStatus removeFile(const std::filesystem::path& p) override {
+    return dead_ ? gone() : guard([&] { return FaultyFileOps::removeFile(p); });
+  }
+  IoStatus syncDirectory(const std::filesystem::path& d) override {
+    return dead_ ? gone() : guard([&] { return FaultyFileOps::syncDirectory(d); });
+  }
+
+ private:
+  static IoStatus gone() { return IoStatus::failed(IoStep::kOpen, EIO); }
+  template <class F>
+  IoStatus guard(F f) {
+    try {
+      return f();
+    } catch (const test::SimulatedCrash&) {
+      dead_ = true;
+      throw;
+    }
+  }
+  bool dead_ = false;
+};
+
+const SessionState kSession = [] {
+  SessionState s;
+  s.areaLetter = 'B';
+  s.storeCount = 3;
+  s.currentPeriod = 4;
+  s.continuingMarket = false;
+  return s;
+}();
+
+// A session of play on area B: start-up, load, changes in memory.
+void play(Filebase& fb, MarketState& m) {
+  ASSERT_TRUE(fb.readSystemLog(m).ok());
+  ASSERT_TRUE(fb.checkLogDate(m, {1993, 3, 4, 10, 0, 0}).ok());
+  ASSERT_TRUE(fb.readFactors(m).ok());
+  ASSERT_TRUE(fb.readActivitySummaries(m).ok());
+  fb.loadArea(m, 'B', 3);
+  for (int s = 1; s <= 3; ++s) {
+    m.storeRecords[s].cash = Real6(777 + s);
+    m.workingDecisions[s].borrow = Real6(55 + s);
+    m.activitySummaries[4 + s].periodsFinished = 3;
+  }
+  m.historyRecords[1].marketTotalSales = Real6(123456);
+}
+
+Files filebaseFiles(const Files& all) {
+  Files five;
+  for (const char* name :
+       {kSystemLogFile, kActivitySummaryFile, kStoreDetailFile, kHistoryFile, kDecisionFile}) {
+    auto it = all.find(name);
+    if (it != all.end()) five.insert(*it);
+  }
+  return five;
+}
+
+struct Expected {
+  Files before, after;
+  int opsBeforeSave = 0, saveOps = 0;
+};
+
+Expected expectedStates() {
+  ScratchDir dir;
+  test::writeDistinctFilebase(dir.path());
+  Expected e;
+  e.before = snapshot(dir.path());
+  FaultyFileOps ops;
+  Filebase fb(dir.path(), ops);
+  MarketState m;
+  play(fb, m);
+  e.opsBeforeSave = ops.count;
+  EXPECT_TRUE(fb.saveSession(m, kSession).ok);
+  e.saveOps = ops.count - e.opsBeforeSave;
+  e.after = snapshot(dir.path());
+  return e;
+}
+
+// Whole, with no temporaries or marker left, and either the old or the new filebase.
+enum class State { kBefore, kAfter, kBroken };
+State stateOf(const std::filesystem::path& dir, const Expected& e) {
+  Files now = snapshot(dir);
+  if (now == e.before) return State::kBefore;
+  if (now == e.after) return State::kAfter;
+  return State::kBroken;
+}
+
+TEST(InterruptedSave, FailureAtEveryStepIsReportedAndTheRetryLandsWhole) {
+  const Expected e = expectedStates();
+  ASSERT_NE(filebaseFiles(e.before), filebaseFiles(e.after));
+  ASSERT_GT(e.saveOps, 10);
+  int reported = 0;
+  for (int k = 0; k < e.saveOps; ++k) {
+    SCOPED_TRACE("failing operation " + std::to_string(k));
+    for (bool retry : {true, false}) {
+      ScratchDir dir;
+      test::writeDistinctFilebase(dir.path());
+      {
+        FaultyFileOps ops;
+        Filebase fb(dir.path(), ops);
+        MarketState m;
+        play(fb, m);
+        ops.failAt = ops.count + k;
+        SaveResult r = fb.saveSession(m, kSession);
+        if (r.ok) {
+          // Only a step whose failure does no harm (dropping a stray temporary) may pass.
+          EXPECT_EQ(stateOf(dir.path(), e), State::kAfter);
+          continue;
+        }
+        ++reported;
+        EXPECT_EQ(r.errorCode, ENOSPC);
+        EXPECT_NE(r.message.find("No space left on device"), std::string::npos) << r.message;
+        if (retry) {
+          // The user frees space and answers Y again.
+          SaveResult again = fb.saveSession(m, kSession);
+          ASSERT_TRUE(again.ok) << again.message;
+          EXPECT_EQ(stateOf(dir.path(), e), State::kAfter);
+        }
+      }
+      // The next start (the user answered N after the failure) finds a whole filebase.
+      Filebase next(dir.path());
+      ASSERT_TRUE(next.lock().ok());
+      EXPECT_NE(stateOf(dir.path(), e), State::kBroken);
+    }
+  }
+  // Every read, write, sync and rename of the save is among the failures reported.
+  EXPECT_GE(reported, 2 * (e.saveOps - 6));
+}
+
+TEST(InterruptedSave, KilledAtEveryStepTheNextStartFindsTheLastWholeSave) {
+  const Expected e = expectedStates();
+  int endedBefore = 0, endedAfter = 0;
+  for (int k = 0; k < e.saveOps; ++k) {
+    SCOPED_TRACE("killed at operation " + std::to_string(k));
+    // The start after the kill may itself be killed during its recovery (j), any number of
+    // operations in; a last clean start must still find a whole filebase.
+    for (int j = -1; j < 14; ++j) {
+      SCOPED_TRACE("second kill at recovery operation " + std::to_string(j));
+      ScratchDir dir;
+      test::writeDistinctFilebase(dir.path());
+      {
+        DeadAfterCrash ops;
+        ops.mode = FaultyFileOps::Mode::kCrash;
+        Filebase fb(dir.path(), ops);
+        MarketState m;
+        play(fb, m);
+        ops.failAt = ops.count + k;
+        EXPECT_THROW(fb.saveSession(m, kSession), test::SimulatedCrash);
+      }
+      if (j >= 0) {
+        DeadAfterCrash ops;
+        ops.mode = FaultyFileOps::Mode::kCrash;
+        ops.failAt = j;
+        Filebase fb(dir.path(), ops);
+        try {
+          fb.lock();
+        } catch (const test::SimulatedCrash&) {
+        }
+      }
+      Filebase next(dir.path());
+      ASSERT_TRUE(next.lock().ok());
+      State s = stateOf(dir.path(), e);
+      ASSERT_NE(s, State::kBroken);
+      if (j < 0) (s == State::kBefore ? endedBefore : endedAfter)++;
+    }
+  }
+  // Kills before the commit point fall back, kills after it complete the save.
+  EXPECT_GT(endedBefore, 0);
+  EXPECT_GT(endedAfter, 0);
+}
+
+TEST(InterruptedSave, StrayTemporariesWithoutMarkerAreDropped) {
+  ScratchDir dir;
+  test::writeDistinctFilebase(dir.path());
+  Files before = snapshot(dir.path());
+  test::writeBytes(dir.path() / "BI0DR.NEW", test::Bytes(100, 1));
+  test::writeBytes(dir.path() / "BISYSLOG.NEW", test::Bytes(23, 2));
+  // A marker cut short before its end line never reached the commit point.
+  test::writeBytes(dir.path() / "BICOMMIT.MRK", test::Bytes{'B', 'I', '0', 'D', 'R'});
+  Filebase fb(dir.path());
+  ASSERT_TRUE(fb.lock().ok());
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+TEST(InterruptedSave, MarkerNamesOnlyTheFilebasesOwnFiles) {
+  ScratchDir dir;
+  test::writeDistinctFilebase(dir.path());
+  Files before = snapshot(dir.path());
+  test::writeBytes(dir.path() / "BIFACTRS.NEW", test::Bytes(6, 9));
+  std::string marker = "BIFACTRS.DAT\n../escape\nEND\n";
+  test::writeBytes(dir.path() / "BICOMMIT.MRK", test::Bytes(marker.begin(), marker.end()));
+  Filebase fb(dir.path());
+  ASSERT_TRUE(fb.lock().ok());
+  Files after = snapshot(dir.path());
+  EXPECT_EQ(after["BIFACTRS.DAT"], before["BIFACTRS.DAT"]);
+  EXPECT_EQ(after.count("BICOMMIT.MRK"), 0u);
+}
+
+}  // namespace
+}  // namespace blax

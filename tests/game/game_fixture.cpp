@@ -1,0 +1,91 @@
+#include "tests/game/game_fixture.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+#include "filebase/new_market.h"
+#include "filebase/startup_stamp.h"
+#include "game/main_screen.h"
+#include "game/period_end.h"
+#include "initializer/initial_records.h"
+
+namespace blax::testing {
+
+std::filesystem::path factorFilePath() {
+  return std::filesystem::path(BLAX_BINARY_DIR) / "data" / "BIFACTRS.DAT";
+}
+
+FactorTable shippedFactors() {
+  std::ifstream in(factorFilePath(), std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (bytes.size() < FactorTable::kSize) {
+    throw std::runtime_error("no factor table at " + factorFilePath().string());
+  }
+  return FactorTable::decode(
+      std::span<const std::uint8_t, FactorTable::kSize>(bytes.data(), FactorTable::kSize));
+}
+
+TempDirectory::TempDirectory() {
+  static std::atomic<int> counter{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("blax-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+TempDirectory::~TempDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void writeEmptyFilebase(const std::filesystem::path& dir, const DateTime& at) {
+  const StartupStamp stamp = makeStartupStamp(
+      StampTime{at.year, at.month, at.day, at.hour, at.minute, at.second}, SecondsPadding::kZero);
+  for (const InitialFile& file : initialFilebase(stamp)) {
+    std::ofstream out(dir / file.name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.bytes.data()),
+              static_cast<std::streamsize>(file.bytes.size()));
+  }
+  std::filesystem::copy_file(factorFilePath(), dir / "BIFACTRS.DAT",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+void GameFixture::newMarketInMemory(int stores, char area, int gameLength) {
+  SessionState& s = session();
+  s.areaLetter = area;
+  s.storeCount = static_cast<std::int16_t>(stores);
+  s.currentPeriod = 1;
+  s.gameLength = static_cast<std::uint8_t>(gameLength);
+  s.continuingMarket = false;
+  const char* names[] = {"Alice", "Bob", "Carol", "Dave"};
+  for (int i = 1; i <= 4; ++i) {
+    s.managerName[i] = names[i - 1];
+    s.managerName[i].resize(16, ' ');
+  }
+  MarketState& m = market();
+  m.factors = shippedFactors();
+  const int first = s.areaIndex() * 4;
+  for (int k = 1; k <= 4; ++k) {
+    m.activitySummaries[first + k].storeNumber = static_cast<std::uint8_t>(k);
+    m.activitySummaries[first + k].areaLetter = area;
+  }
+  setUpNewMarket(m, s);
+  runInitialComputation(m, s);
+  initTrendIndicators(m, game.trend(), stores);
+  game.setStartStamp("930303", " 905");
+  s.currentStore = 0;
+}
+
+std::string GameFixture::messageLine() const {
+  std::string line = hp.text(1, 25, 79);
+  const auto last = line.find_last_not_of(' ');
+  return last == std::string::npos ? "" : line.substr(0, last + 1);
+}
+
+}  // namespace blax::testing

@@ -1,0 +1,23 @@
+# Fails unless every .cpp under records/ and engine/ ends its includes with
+# "records/no_io.h", the header that makes I/O calls a compile error there.
+# Run as: cmake -DROOT=<repository> -P check_no_io.cmake
+file(GLOB_RECURSE sources ${ROOT}/records/*.cpp ${ROOT}/engine/*.cpp)
+set(missing "")
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include")
+  list(LENGTH includes count)
+  set(last "")
+  if(count GREATER 0)
+    list(GET includes -1 last)
+  endif()
+  if(NOT last MATCHES "\"records/no_io\\.h\"")
+    file(RELATIVE_PATH name ${ROOT} ${source})
+    list(APPEND missing ${name})
+  endif()
+endforeach()
+list(LENGTH sources checked)
+if(missing)
+  list(JOIN missing "\n  " text)
+  message(FATAL_ERROR "These files must include \"records/no_io.h\" as their last include:\n  ${text}")
+endif()
+message(STATUS "${checked} source files keep out of I/O")

@@ -1,0 +1,195 @@
+#include "platform/printer_host.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace blax {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrinterHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/blax-printer-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::create_directory(dir_ / "dev");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  HostPrinterOptions options(const std::string& setting = "") const {
+    HostPrinterOptions o;
+    o.setting = setting;
+    o.workingDirectory = dir_.string();
+    o.deviceRoot = (dir_ / "dev").string();
+    return o;
+  }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+  static bool selected(std::uint8_t status) { return (status & printer_status::kSelected) != 0; }
+
+  fs::path dir_;
+};
+
+TEST_F(PrinterHost, WithoutDeviceOrSettingPort1IsAnAppendedPrintFile) {
+  HostPrinterPorts ports(options());
+  EXPECT_EQ(ports.destination(), HostPrinterPorts::Destination::kFile);
+  EXPECT_EQ(ports.describe(), "BLAXPRN.PRN");
+  EXPECT_TRUE(selected(ports.status(1)));
+  EXPECT_FALSE(selected(ports.status(2)));
+  EXPECT_FALSE(selected(ports.status(3)));
+  EXPECT_FALSE(selected(ports.status(0)));
+  EXPECT_FALSE(selected(ports.status(4)));
+
+  ASSERT_TRUE(ports.write(bytes("page one\x0c\x1b@")));
+  ASSERT_TRUE(ports.write(bytes("page two\x0c\x1b@")));
+  EXPECT_EQ(read(dir_ / "BLAXPRN.PRN"), std::string("page one\x0c\x1b@page two\x0c\x1b@"));
+}
+
+TEST_F(PrinterHost, APresentLinePrinterDeviceTakesPort1AndTheOthers) {
+  // A stand-in device without a printer status counts as on-line once it opens.
+  std::ofstream(dir_ / "dev" / "lp0").put('\0');
+  fs::create_directory(dir_ / "dev" / "usb");
+  std::ofstream(dir_ / "dev" / "usb" / "lp2").put('\0');
+  HostPrinterPorts ports(options());
+  EXPECT_TRUE(selected(ports.status(1)));
+  EXPECT_FALSE(selected(ports.status(2)));
+  EXPECT_TRUE(selected(ports.status(3)));
+  EXPECT_EQ(ports.describe(), (dir_ / "dev" / "lp0").string());
+  ASSERT_TRUE(ports.write(bytes("raw")));
+  EXPECT_EQ(read(dir_ / "dev" / "lp0"), "raw");
+  EXPECT_FALSE(fs::exists(dir_ / "BLAXPRN.PRN"));
+}
+
+TEST_F(PrinterHost, ADeviceThatCannotBeOpenedIsNotReady) {
+  // A directory in the device's place cannot be opened for writing, not even by root.
+  fs::create_directory(dir_ / "dev" / "lp0");
+  HostPrinterPorts ports(options());
+  EXPECT_FALSE(selected(ports.status(1)));
+  EXPECT_FALSE(ports.write(bytes("x")));
+  EXPECT_FALSE(fs::exists(dir_ / "BLAXPRN.PRN"));
+}
+
+TEST_F(PrinterHost, AFailingDeviceReportsTheFailure) {
+  HostPrinterPorts ports(options("/dev/full"));
+  EXPECT_TRUE(selected(ports.status(1)));
+  errno = 0;
+  EXPECT_FALSE(ports.write(bytes("page")));
+  EXPECT_EQ(errno, ENOSPC);
+}
+
+TEST_F(PrinterHost, SettingNamesAFile) {
+  const fs::path file = dir_ / "out" / "report.prn";
+  fs::create_directory(dir_ / "out");
+  HostPrinterPorts ports(options(file.string()));
+  EXPECT_EQ(ports.destination(), HostPrinterPorts::Destination::kFile);
+  EXPECT_TRUE(selected(ports.status(1)));
+  ASSERT_TRUE(ports.write(bytes("A")));
+  ASSERT_TRUE(ports.write(bytes("B")));
+  EXPECT_EQ(read(file), "AB");
+}
+
+TEST_F(PrinterHost, SettingNamesAFileInAMissingFolder) {
+  HostPrinterPorts ports(options((dir_ / "nowhere" / "x.prn").string()));
+  EXPECT_FALSE(selected(ports.status(1)));
+  errno = 0;
+  EXPECT_FALSE(ports.write(bytes("A")));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(PrinterHost, SettingNamesADevice) {
+  HostPrinterPorts ports(options("/dev/null"));
+  EXPECT_EQ(ports.destination(), HostPrinterPorts::Destination::kDevice);
+  EXPECT_TRUE(selected(ports.status(1)));
+  EXPECT_TRUE(ports.write(bytes("discarded")));
+}
+
+TEST(PrinterQueueName, OnlyPlainNamesAreAccepted) {
+  for (const char* good : {"office", "HP_LaserJet-2", "floor.3", "a"}) {
+    EXPECT_TRUE(HostPrinterPorts::validQueueName(good)) << good;
+  }
+  for (const char* bad :
+       {"", "-o", "--help", "a b", "a;rm", "$(x)", "a/b", "q`x`", "a\nb", "x|y", "q'"}) {
+    EXPECT_FALSE(HostPrinterPorts::validQueueName(bad)) << bad;
+  }
+  EXPECT_FALSE(HostPrinterPorts::validQueueName(std::string(128, 'q')));
+  EXPECT_TRUE(HostPrinterPorts::validQueueName(std::string(127, 'q')));
+}
+
+TEST_F(PrinterHost, AnUnusableQueueSettingIsNeverRun) {
+  HostPrinterPorts ports(options("lp:office;touch pwned"));
+  EXPECT_EQ(ports.destination(), HostPrinterPorts::Destination::kInvalid);
+  EXPECT_FALSE(selected(ports.status(1)));
+  EXPECT_FALSE(ports.write(bytes("x")));
+  EXPECT_FALSE(fs::exists(dir_ / "BLAXPRN.PRN"));
+}
+
+// A stand-in for the print service's submit command that records its arguments and input.
+class PrinterQueue : public PrinterHost {
+ protected:
+  fs::path fakeLp(int exitCode) {
+    const fs::path script = dir_ / "fake-lp";
+    std::ofstream(script) << "#!/bin/sh\n"
+                          << "printf '%s\\n' \"$@\" > '" << (dir_ / "args").string() << "'\n"
+                          << "cat > '" << (dir_ / "input").string() << "'\n"
+                          << "echo 'request id is office-1 (1 file(s))'\n"
+                          << "exit " << exitCode << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+  }
+};
+
+TEST_F(PrinterQueue, APageGoesToTheQueueAsRawBytesWithArgumentsNotAShell) {
+  HostPrinterOptions o = options("lp:office");
+  o.lpProgram = fakeLp(0).string();
+  HostPrinterPorts ports(o);
+  EXPECT_EQ(ports.destination(), HostPrinterPorts::Destination::kQueue);
+  EXPECT_EQ(ports.describe(), "print queue office");
+  EXPECT_TRUE(selected(ports.status(1)));
+  const std::string page("\x1b@BLAX\r\n\x0c\x1b@\0end", 16);
+  ASSERT_TRUE(ports.write(bytes(page)));
+  EXPECT_EQ(read(dir_ / "args"), "-d\noffice\n-o\nraw\n");
+  EXPECT_EQ(read(dir_ / "input"), page);
+}
+
+TEST_F(PrinterQueue, ARefusedJobIsAFailure) {
+  HostPrinterOptions o = options("lp:office");
+  o.lpProgram = fakeLp(1).string();
+  HostPrinterPorts ports(o);
+  EXPECT_FALSE(ports.write(bytes("x")));
+}
+
+TEST_F(PrinterQueue, NoSubmitCommandMeansNotReady) {
+  HostPrinterOptions o = options("lp:office");
+  o.lpProgram = (dir_ / "missing-lp").string();
+  HostPrinterPorts ports(o);
+  EXPECT_FALSE(selected(ports.status(1)));
+  EXPECT_FALSE(ports.write(bytes("x")));
+}
+
+TEST_F(PrinterHost, PrintCopyIsWrittenWhole) {
+  const fs::path copy = dir_ / "REPORT-A-S1-P03.TXT";
+  ASSERT_TRUE(writePrintCopy(copy.string(), "line 1\nline 2\n"));
+  EXPECT_EQ(read(copy), "line 1\nline 2\n");
+  ASSERT_TRUE(writePrintCopy(copy.string(), "new\n"));
+  EXPECT_EQ(read(copy), "new\n");
+  EXPECT_FALSE(fs::exists(copy.string() + ".tmp"));
+  EXPECT_FALSE(writePrintCopy((dir_ / "missing" / "x.TXT").string(), "x"));
+}
+
+}  // namespace
+}  // namespace blax

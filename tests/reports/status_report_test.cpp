@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/headless.h"
+#include "report_screen.h"
+#include "reports/reports.h"
+#include "reports/status_page.h"
+
+namespace blax {
+namespace {
+
+using testing::ReportScreen;
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t N = 0x07, A = 0x5E;
+
+class StatusReport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/blax-report-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void run(ReportScreen& s) {
+    printStatusReport(s.kit, s.session, s.market, s.hp.printers(), dir_.string());
+  }
+  std::string copy() const {
+    std::ifstream in(dir_ / "REPORT-C-S1-P07.TXT");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static std::string bytes(ReportScreen& s) {
+    return std::string(s.hp.printers().bytes.begin(), s.hp.printers().bytes.end());
+  }
+  static std::string page(const ReportScreen& s, PrinterFamily family) {
+    const auto built = buildStatusPage(family, s.session, s.market, 1, 9, 5).bytes;
+    return std::string(built.begin(), built.end());
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(StatusReport, DialogAsLaidOut) {
+  ReportScreen s("x End End");
+  run(s);
+  s.expect({
+      {7, 6, "The default is an EPSON FX or LQ compatible printer.", 0x03},
+      {7, 7, "Press < D > if you wish to use an HP DeskJet compatible printer.", 0x03},
+      {7, 8, "press any other key to go with the default ......", 0x03},
+      {20, 10, " EPSON FX or LQ compatibility assumed ... ", 0x78},
+      {20, 12, "Ready Printer for Output and Align Paper ...", N},
+      {7, 14, "PRESS ", N},
+      {13, 14, " ENTER ", A},
+      {20, 14, " WHEN READY, ELSE PRESS ", N},
+      {44, 14, " END ", A},
+      {49, 14, " TO RETURN TO MAIN MENU ", N},
+  });
+  EXPECT_EQ(s.at(62, 1, 16), " PRINTED REPORT ");
+  // End: nothing printed, no copy, back through the return legend.
+  EXPECT_TRUE(s.hp.printers().bytes.empty());
+  EXPECT_FALSE(fs::exists(dir_ / "REPORT-C-S1-P07.TXT"));
+  EXPECT_EQ(s.session.lastCommand, 79);
+  EXPECT_EQ(s.hp.scriptRemaining(), 0u);
+}
+
+TEST_F(StatusReport, TheFirstKeyChoosesThePrinterFamily) {
+  struct Case {
+    const char* keys;
+    PrinterFamily family;
+    const char* assumed;
+  };
+  const Case cases[] = {
+      {"d Enter End", PrinterFamily::kHpDeskJet, " HP DeskJet compatibility assumed ... "},
+      {"D Enter End", PrinterFamily::kHpDeskJet, " HP DeskJet compatibility assumed ... "},
+      {"Enter Enter End", PrinterFamily::kEpson, " EPSON FX or LQ compatibility assumed ... "},
+      {"e Enter End", PrinterFamily::kEpson, " EPSON FX or LQ compatibility assumed ... "},
+  };
+  for (const Case& c : cases) {
+    ReportScreen s(c.keys);
+    run(s);
+    EXPECT_EQ(s.at(20, 10, static_cast<int>(std::strlen(c.assumed))), c.assumed) << c.keys;
+    EXPECT_EQ(bytes(s), page(s, c.family)) << c.keys;
+  }
+}
+
+TEST_F(StatusReport, PrintingWritesThePageAndItsTextCopy) {
+  ReportScreen s("x a Enter End");  // keys other than Enter and End are ignored
+  run(s);
+  EXPECT_EQ(bytes(s), page(s, PrinterFamily::kEpson));
+  const StatusPage built = buildStatusPage(PrinterFamily::kEpson, s.session, s.market, 1, 9, 5);
+  EXPECT_EQ(copy(), built.text);
+  EXPECT_EQ(s.at(20, 16, 44), "Text copy of the report: REPORT-C-S1-P07.TXT");
+  EXPECT_EQ(s.session.lastCommand, 79);
+}
+
+TEST_F(StatusReport, TheTimeIsReadWhenPrintingStarts) {
+  ReportScreen s("x Wait:60s Enter End");
+  s.hp.clock().set({1993, 3, 3, 8, 59, 30, 0});
+  run(s);
+  EXPECT_NE(bytes(s).find("TIME       9:00\r\n"), std::string::npos);
+}
+
+TEST_F(StatusReport, EnterWithNoPortOnLineAsksToCheckThePrinter) {
+  ReportScreen s("x Enter");
+  for (auto& b : s.hp.printers().statusByte) b = printer_status::kNotBusy;  // not selected
+  EXPECT_THROW(run(s), ScriptExhausted);
+  EXPECT_EQ(s.at(1, 25, 26), " Please check printer ... ");
+  EXPECT_EQ(s.at(77, 25, 3), "***");
+  EXPECT_TRUE(s.hp.printers().bytes.empty());
+}
+
+TEST_F(StatusReport, KeepsWaitingUntilAPortComesOnLine) {
+  // The message's key (Enter) is read again: still not ready, the message again; End then
+  // leaves without printing.
+  ReportScreen s("x Enter Enter End End");
+  for (auto& b : s.hp.printers().statusByte) b = printer_status::kTimeOut;
+  run(s);
+  EXPECT_TRUE(s.hp.printers().bytes.empty());
+  EXPECT_EQ(s.session.lastCommand, 79);
+}
+
+TEST_F(StatusReport, AnyOfThePortsOnLineWillDo) {
+  ReportScreen s("x Enter End");
+  s.hp.printers().statusByte[0] = printer_status::kTimeOut;
+  s.hp.printers().statusByte[1] = printer_status::kTimeOut;
+  s.hp.printers().statusByte[2] = printer_status::kSelected;
+  run(s);
+  EXPECT_EQ(bytes(s), page(s, PrinterFamily::kEpson));
+}
+
+TEST_F(StatusReport, AFailedWriteAsksToCheckThePrinterAndKeepsTheCopy) {
+  ReportScreen s("x Enter");
+  s.hp.printers().failWrites = true;
+  EXPECT_THROW(run(s), ScriptExhausted);
+  EXPECT_EQ(s.at(1, 25, 26), " Please check printer ... ");
+  EXPECT_FALSE(copy().empty());
+
+  ReportScreen end("x Enter End");
+  end.hp.printers().failWrites = true;
+  run(end);  // the message's End is then read by the return legend
+  EXPECT_EQ(end.session.lastCommand, 79);
+}
+
+TEST_F(StatusReport, ACopyThatCannotBeWrittenIsSaid) {
+  ReportScreen s("x Enter End");
+  printStatusReport(s.kit, s.session, s.market, s.hp.printers(), (dir_ / "missing").string());
+  EXPECT_EQ(bytes(s), page(s, PrinterFamily::kEpson));
+  EXPECT_EQ(s.at(20, 16, 50), "The text copy REPORT-C-S1-P07.TXT could not be wri");
+}
+
+}  // namespace
+}  // namespace blax
