@@ -76,12 +76,16 @@ void Kit::clockTick() {
   drawClock();
 }
 
+void Kit::redrawClock() {
+  if (!clock_.installed) return;
+  poke(clock_.x - 1, clock_.y, clock_.attribute, "          ");
+  drawClock();
+}
+
 void Kit::drawClock() {
-  // Only the characters that changed reach video memory.
-  for (int i = 0; i < 8; ++i) {
-    if (clock_.text[i] == clock_.drawn[i]) continue;
-    poke(clock_.x + i, clock_.y, clock_.attribute, std::string_view(&clock_.text[i], 1));
-  }
+  // All eight characters every second: a screen drawn over the clock's row since the last
+  // second gets the whole time back, not just the digits that changed.
+  poke(clock_.x, clock_.y, clock_.attribute, clock_.text);
   clock_.drawn = clock_.text;
 }
 

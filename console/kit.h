@@ -136,6 +136,8 @@ class Kit {
   void startClock(int x, int y, std::uint8_t attribute, bool fromZero);
   void stopClock();
   bool clockInstalled() const { return clock_.installed; }
+  // Draws a running clock again, for a screen that has just painted over its row.
+  void redrawClock();
   // The clock's eight characters as last drawn ("hh:mm:ss", blank hour tens digit).
   const std::string& clockText() const { return clock_.drawn; }
 

@@ -17,9 +17,6 @@ std::uint16_t cell(std::uint8_t attribute, std::uint8_t ch) {
 constexpr int kCheckColumn = 18;
 int checkRow(int store) { return 2 * store + 7; }
 
-// The clock at column 71 of row 24 with its blank on either side.
-constexpr int kClockFirstColumn = 70;
-constexpr int kClockCells = 10;
 
 constexpr std::array<int, 4> kIndicatorColumns = {27, 42, 56, 69};
 
@@ -32,10 +29,6 @@ void clearStoreFields(Kit& kit) {
 }  // namespace
 
 void drawMainScreen(Kit& kit, SessionState& session, const TrendState& trend) {
-  std::array<std::uint16_t, kClockCells> clockCells{};
-  for (int i = 0; i < kClockCells; ++i) {
-    clockCells[i] = kit.pc().screen.cell(TextScreen::indexOf(kClockFirstColumn + i, 24));
-  }
   kit.drawBox(1, 1, 79, 24, 0, ' ', 0x00, 0x70, 0x00, 0x00);
   kit.drawBox(2, 4, 78, 6, 0, ' ', 0x00, 0x00, 0x00, 0x00);
   for (int y = 2; y <= 5; ++y) kit.putCells(cell(0x03, cp437::kMediumShade), 3, y, 18);
@@ -100,10 +93,8 @@ void drawMainScreen(Kit& kit, SessionState& session, const TrendState& trend) {
 
   kit.putCells(cell(0x03, cp437::kMediumShade), 1, 24, 79);
   kit.putCells(cell(0x74, ' '), 1, 25, 79);
-  // A running clock redraws only the digits that change: give it back its cells.
-  for (int i = 0; i < kClockCells; ++i) {
-    if (kit.clockInstalled()) kit.putCells(clockCells[i], kClockFirstColumn + i, 24, 1);
-  }
+  // Row 24 has just been painted over the running clock.
+  kit.redrawClock();
 
   if (!session.clockStarted) {
     kit.startClock(71, 24, 0x1A, false);

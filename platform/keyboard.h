@@ -30,8 +30,10 @@ inline constexpr std::uint8_t kInsert = 0x80;
 
 class Keyboard {
  public:
-  // As a PC usually boots: Num Lock on.
-  static constexpr std::uint8_t kDefaultShiftState = shift::kNumLock;
+  // No lock key on. A terminal cannot tell the state of the lock keys, and the line
+  // editor ignores Up and Down while Num Lock alone is on: reporting it on would leave the
+  // arrow keys dead in every entry form.
+  static constexpr std::uint8_t kDefaultShiftState = 0;
 
   explicit Keyboard(EventPump& events) : events_(events) {}
 

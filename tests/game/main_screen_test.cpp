@@ -82,9 +82,12 @@ TEST(MainScreen, LayoutWithThreeStoresAndNoStore) {
   EXPECT_TRUE(f.kit().clockInstalled());
   EXPECT_EQ(f.text(71, 24, 8), " 9:05:07");
   EXPECT_EQ(f.attr(71, 24), 0x1A);
-  // Drawn again (after a report, say), the running clock stays whole.
+  // Drawn again after a screen that painted over the clock's row, the running clock is
+  // whole again at once, with its blank on either side.
+  f.kit().write(1, 24, 0x07, std::string(79, 'X'));
   drawMainScreen(f.kit(), f.session(), f.game.trend());
-  EXPECT_EQ(f.text(71, 24, 8), " 9:05:07");
+  EXPECT_EQ(f.text(70, 24, 10), "  9:05:07 ");
+  EXPECT_EQ(f.attr(70, 24), 0x1A);
   EXPECT_EQ(f.hp.charAt(69, 24), cp437::kMediumShade);
 }
 

@@ -110,7 +110,7 @@ TEST(Headless, WaitsLetVirtualTimePassAndDeliverTicks) {
   EXPECT_EQ(h.keyboard().read().ch, 'x');
   EXPECT_EQ(ticks, 182);  // 10 s
   EXPECT_EQ(h.clock().now(), (DateTime{1993, 3, 4, 0, 0, 5, 0}));
-  EXPECT_EQ(h.keyboard().shiftState(), shift::kNumLock);
+  EXPECT_EQ(h.keyboard().shiftState(), Keyboard::kDefaultShiftState);
   EXPECT_EQ(h.keyboard().read().scan, scan::kUp);
   EXPECT_EQ(h.keyboard().shiftState(), shift::kNumLock | shift::kCapsLock);
   h.delay(1000);

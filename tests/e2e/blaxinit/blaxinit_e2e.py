@@ -5,66 +5,14 @@ read back, then the files' bytes checked against the layout tables.
 Usage: blaxinit_e2e.py PATH_TO_BLAXINIT.  Exit code 77 (skipped) when tmux is missing."""
 
 import os
-import shlex
-import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from blax_terminal import SKIP, Terminal, check, tmux_missing  # noqa: E402
+
 MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
-
-
-class Tmux:
-    def __init__(self, socket, workdir, program):
-        self.base = ["tmux", "-L", socket, "-f", "/dev/null"]
-        # tmux does not always learn a pane's exit status, so the shell writes it down.
-        self.status_file = tempfile.mktemp(prefix="blaxinit-e2e-status-")
-        command = "env TERM=tmux-256color %s; echo $? > %s" % (shlex.quote(program),
-                                                               shlex.quote(self.status_file))
-        self.run("new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", "-c", workdir,
-                 command, ";",
-                 "set", "-g", "remain-on-exit", "on", ";",
-                 "set", "-g", "escape-time", "0")
-
-    def run(self, *args):
-        return subprocess.run(self.base + list(args), check=True, capture_output=True,
-                              text=True).stdout
-
-    def screen(self):
-        return self.run("capture-pane", "-p", "-t", "e2e").split("\n")
-
-    def keys(self, *keys):
-        self.run("send-keys", "-t", "e2e", *keys)
-
-    def wait_for(self, text, timeout=10.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            rows = self.screen()
-            if any(text in row for row in rows):
-                return rows
-            time.sleep(0.05)
-        raise AssertionError("timed out waiting for %r; screen:\n%s"
-                             % (text, "\n".join(self.screen())))
-
-    def exit_status(self, timeout=5.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            try:
-                with open(self.status_file) as f:
-                    text = f.read().strip()
-                if text:
-                    return int(text)
-            except FileNotFoundError:
-                pass
-            time.sleep(0.05)
-        raise AssertionError("program did not end")
-
-    def close(self):
-        subprocess.run(self.base + ["kill-server"], capture_output=True)
-        if os.path.exists(self.status_file):
-            os.remove(self.status_file)
 
 
 def pstring(text, n):
@@ -88,11 +36,6 @@ def expected_files(yymmdd, hhmmss):
     return files
 
 
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
 def run_create(program, workdir):
     # A stale filebase and the factor file: the first is replaced, the second untouched.
     for name in ["BISYSLOG.DAT", "BI0DR.DAT"]:
@@ -102,7 +45,7 @@ def run_create(program, workdir):
     with open(os.path.join(workdir, "BIFACTRS.DAT"), "wb") as f:
         f.write(factors)
 
-    t = Tmux("blaxinit-e2e-%d" % os.getpid(), workdir, program)
+    t = Terminal("blaxinit-e2e-%d" % os.getpid(), workdir, program)
     try:
         rows = t.wait_for("to START")
         check(rows[5][15:].startswith("This program initializes the BLAX INC. filebase."),
@@ -145,7 +88,7 @@ def run_create(program, workdir):
 
 
 def run_escape(program, workdir):
-    t = Tmux("blaxinit-e2e-esc-%d" % os.getpid(), workdir, program)
+    t = Terminal("blaxinit-e2e-esc-%d" % os.getpid(), workdir, program)
     try:
         t.wait_for("to QUIT")
         t.keys("Escape")
@@ -159,7 +102,7 @@ def run_escape(program, workdir):
 
 
 def main():
-    if shutil.which("tmux") is None:
+    if tmux_missing():
         print("tmux not found: skipped")
         return SKIP
     program = os.path.abspath(sys.argv[1])

@@ -11,154 +11,17 @@ Usage: game_e2e.py BLAX31 BLAXINIT BIFACTRS.DAT.  Exit code 77 (skipped) when tm
 factor file is missing."""
 
 import os
-import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from blax_terminal import SKIP, check, row_of  # noqa: E402
+from blax_game import (commit_and_end_period, new_market, quit_and_save,  # noqa: E402
+                       run_blaxinit, start_game)
+
 MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"]
-
-
-class Terminal:
-    """One program in its own tmux server."""
-
-    def __init__(self, socket, workdir, program):
-        self.base = ["tmux", "-L", socket, "-f", "/dev/null"]
-        self.status_file = os.path.join(workdir, ".exit-status")
-        if os.path.exists(self.status_file):
-            os.remove(self.status_file)
-        command = "env TERM=tmux-256color %s; echo $? > %s" % (
-            shlex.quote(program), shlex.quote(self.status_file))
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", "-c", workdir,
-                  command, ";", "set", "-g", "remain-on-exit", "on", ";",
-                  "set", "-g", "escape-time", "0")
-
-    def tmux(self, *args):
-        return subprocess.run(self.base + list(args), check=True, capture_output=True,
-                              text=True).stdout
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "e2e").split("\n")
-
-    def keys(self, *keys):
-        for key in keys:
-            self.tmux("send-keys", "-t", "e2e", key)
-            time.sleep(0.03)
-
-    def type(self, text):
-        self.tmux("send-keys", "-t", "e2e", "-l", text)
-        time.sleep(0.05)
-
-    def wait_for(self, text, timeout=10.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            rows = self.screen()
-            if any(text in row for row in rows):
-                return rows
-            time.sleep(0.03)
-        raise AssertionError("timed out waiting for %r; screen:\n%s"
-                             % (text, "\n".join(self.screen())))
-
-    def wait_gone(self, text, timeout=10.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            rows = self.screen()
-            if not any(text in row for row in rows):
-                return rows
-            time.sleep(0.03)
-        raise AssertionError("%r did not go away; screen:\n%s" % (text, "\n".join(self.screen())))
-
-    def exit_status(self, timeout=10.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            try:
-                with open(self.status_file) as f:
-                    text = f.read().strip()
-                if text:
-                    return int(text)
-            except FileNotFoundError:
-                pass
-            time.sleep(0.05)
-        raise AssertionError("program did not end; screen:\n%s" % "\n".join(self.screen()))
-
-    def close(self):
-        subprocess.run(self.base + ["kill-server"], capture_output=True)
-
-
-def check(condition, message, rows=None):
-    if not condition:
-        raise AssertionError(message + ("" if rows is None else "; screen:\n" + "\n".join(rows)))
-
-
-def row_of(rows, text):
-    for row in rows:
-        if text in row:
-            return row
-    return ""
-
-
-def start_safely(after_blaxinit):
-    """The date check wants every start strictly later than the logged one: a later second
-    than the run before, and after blaxinit (which writes seconds with a leading '0') no
-    start in the same minute with seconds below 10, which sort earlier (blank before '0')."""
-    time.sleep(1.1)
-    while after_blaxinit and time.localtime().tm_sec < 10:
-        time.sleep(0.2)
-
-
-def run_blaxinit(blaxinit, workdir, socket):
-    t = Terminal(socket, workdir, blaxinit)
-    try:
-        t.wait_for("to START")
-        t.keys("Enter")
-        t.wait_for("Finished")
-        t.keys("Enter")
-        check(t.exit_status() == 0, "blaxinit failed")
-    finally:
-        t.close()
-
-
-def start_game(game, workdir, socket, after_blaxinit=False):
-    start_safely(after_blaxinit)
-    t = Terminal(socket, workdir, game)
-    t.wait_for("to Start, or ESC to Quit")
-    t.keys("Enter")
-    t.wait_for("Summary of Games Saved")
-    return t
-
-
-def new_market(t, names):
-    t.keys("1")
-    t.wait_for("Enter No. of stores (2-4)")
-    t.keys(str(len(names)))
-    for i, name in enumerate(names, 1):
-        t.wait_for("Enter the Manager's Name for Store No. %d" % i)
-        t.type(name)
-        t.keys("Enter")
-    return t.wait_for("Impact of Decisions in Previous Period")
-
-
-def commit_and_end_period(t, stores, period):
-    for s in range(1, stores + 1):
-        t.keys("F%d" % s, "F10")
-        t.wait_for("Decision Data for Store No. %d now READY for COMPUTE ..." % s)
-    t.keys("End")
-    rows = t.wait_for("Decision Evaluation for Period %2d now Completed for Review." % period)
-    t.keys("x")
-    t.wait_gone("now Completed for Review.")
-    return rows
-
-
-def quit_and_save(t, answer="y"):
-    t.keys("Escape")
-    t.wait_for(" Quit (Y/N) ?")
-    t.keys("y")
-    t.wait_for("Do you wish to SAVE the results of this session (Y/N) ?")
-    t.keys(answer)
-    check(t.exit_status() == 0, "BLAX31 did not end with exit code 0")
 
 
 def first_session(game, workdir, socket):
