@@ -1,6 +1,5 @@
 #include "filebase/filebase.h"
 
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>

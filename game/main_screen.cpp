@@ -17,7 +17,6 @@ std::uint16_t cell(std::uint8_t attribute, std::uint8_t ch) {
 constexpr int kCheckColumn = 18;
 int checkRow(int store) { return 2 * store + 7; }
 
-
 constexpr std::array<int, 4> kIndicatorColumns = {27, 42, 56, 69};
 
 void clearStoreFields(Kit& kit) {
