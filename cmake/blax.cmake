@@ -62,3 +62,16 @@ function(blax_folder_library name)
     endif()
   endif()
 endfunction()
+
+# blax_add_child_folders(): adds every subfolder of the current folder that has a
+# CMakeLists.txt, in name order.
+macro(blax_add_child_folders)
+  file(GLOB _blax_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _blax_children)
+  foreach(_blax_child ${_blax_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_blax_child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_blax_child}/CMakeLists.txt)
+      add_subdirectory(${_blax_child})
+    endif()
+  endforeach()
+endmacro()
