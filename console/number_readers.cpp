@@ -61,7 +61,9 @@ std::optional<double> readReal(std::string_view s) {
   } else if (ec != std::errc() || p != s.data() + s.size()) {
     return std::nullopt;
   }
-  if (!std::isfinite(value) || std::fabs(value) >= 0x1p127) return std::nullopt;
+  // From 2^127 - 2^86 on, rounding to the 40-bit mantissa (halves away from zero) reaches
+  // 2^127, which the number format cannot hold.
+  if (!std::isfinite(value) || std::fabs(value) >= 0x1p127 - 0x1p86) return std::nullopt;
   return value;
 }
 

@@ -3,19 +3,25 @@
 #include <cctype>
 
 #include "engine/engine.h"
+#include "records/fatal_error.h"
 
 namespace blax {
 
 namespace {
 
+// The area picks the activity summary slots written below; an area outside A..G would
+// write past them.
 int areaIndexOf(const SessionState& session) {
-  return std::toupper(static_cast<unsigned char>(session.areaLetter)) - 'A';
+  const int index = std::toupper(static_cast<unsigned char>(session.areaLetter)) - 'A';
+  if (index < 0 || index > 6) throw FatalError(kRangeCheck, "market area out of range");
+  return index;
 }
 
 // Demand, every store in turn, market totals. With a trend state the store's indicators are
 // set right after the store has been computed.
 void runComputationChain(MarketState& market, SessionState& session, TrendState* trend) {
   EngineWork work;
+  const int areaIndex = areaIndexOf(session);
   const int storeCount = session.storeCount;
   computeMarketDemand(market, storeCount, work);
   for (int s = 1; s <= storeCount; ++s) {
@@ -23,7 +29,7 @@ void runComputationChain(MarketState& market, SessionState& session, TrendState*
     computeStoreResults(market, s, work);
     if (trend != nullptr) setTrendIndicators(market, *trend, s);
   }
-  computeMarketTotals(market, storeCount, session.currentPeriod, areaIndexOf(session), work);
+  computeMarketTotals(market, storeCount, session.currentPeriod, areaIndex, work);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // history slots 1..6, factors 1..163, activity summary slots 1..28.
 
 #include <array>
-#include <cassert>
 #include <cstddef>
+
+#include "records/fatal_error.h"
 
 namespace blax {
 
@@ -13,12 +14,13 @@ class OneBased {
  public:
   static constexpr std::size_t size() { return N; }
 
+  // An index outside 1..N is a range-check error, never a write past the array.
   constexpr T& operator[](std::size_t i) {
-    assert(i >= 1 && i <= N);
+    check(i);
     return items_[i - 1];
   }
   constexpr const T& operator[](std::size_t i) const {
-    assert(i >= 1 && i <= N);
+    check(i);
     return items_[i - 1];
   }
 
@@ -30,6 +32,10 @@ class OneBased {
   friend constexpr bool operator==(const OneBased&, const OneBased&) = default;
 
  private:
+  static constexpr void check(std::size_t i) {
+    if (i < 1 || i > N) throw FatalError(kRangeCheck, "index out of range");
+  }
+
   std::array<T, N> items_{};
 };
 

@@ -176,6 +176,12 @@ TEST_F(NumberReaders, NonNegativeReal) {
       {"0x10", false, 0},    {"12a", false, 0},
   };
   for (const auto& c : cases) checkReal(&Kit::readNonNegativeReal, c);
+  // Just below 2^127, but the first rounds up to it in the number format.
+  const ReaderCase nearTheTop[] = {
+      {"1.70141183460469e38", false, 0},
+      {"1.7014118346e38", true, 1.7014118346e38},
+  };
+  for (const auto& c : nearTheTop) checkReal(&Kit::readNonNegativeReal, c);
 }
 
 TEST_F(NumberReaders, Integers) {

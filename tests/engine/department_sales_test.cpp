@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/market_demand.h"
 #include "engine/staff_count.h"
 #include "tests/engine/fixture.h"
@@ -316,6 +318,72 @@ TEST(DepartmentSales, StaffChangeStopsAtTheByteBounds) {
   departments(m, 2, 1);
   EXPECT_EQ(m.storeRecords[1].staffDept2, 1);
   EXPECT_EQ(m.storeRecords[1].advertisingCost, m.submittedDecisions[1].advertising);
+}
+
+TEST(DepartmentSales, ProductsAreFormedInTheOrderWritten) {
+  // Every factor and share is an odd fraction, so that a product formed in another order (or
+  // grouped differently) rounds to a different last bit in some of the draws; the squared
+  // terms of the curves dominate them for the same reason. Goods are ample
+  // and nothing shrinks, so each department's cost of goods is its demand product itself.
+  std::mt19937 rng(4242);
+  auto near = [&](double centre) {
+    return r6(centre * (1 + std::uniform_real_distribution<double>(-0.1, 0.1)(rng)));
+  };
+  int differsFromReversed = 0;
+  for (int draw = 0; draw < 24; ++draw) {
+    MarketState m = makeMarket(3);
+    FactorTable& F = m.factors;
+    F[18] = near(1), F[19] = near(-0.3), F[20] = near(0.3);
+    F[21] = r6(1e9), F[22] = near(0.1), F[23] = near(1e-5), F[24] = near(1e-6);
+    F[30] = near(1), F[31] = near(0.03), F[32] = near(1), F[33] = near(1);
+    F[35] = near(1), F[36] = near(0.02), F[42] = 0, F[44] = near(0.1), F[45] = near(0.01),
+    F[46] = near(0.2);
+    F[54] = near(1), F[55] = near(0.2), F[56] = near(0.05);
+    F[64] = near(90), F[66] = near(1), F[77] = near(1), F[78] = near(0.2), F[79] = near(0.05);
+    F[81] = near(1), F[82] = near(0.04), F[91] = near(1), F[92] = near(0.2);
+    for (int k = 160; k <= 163; ++k) F[k] = near(10000);
+    DecisionRecord& dec = m.submittedDecisions[2];
+    dec.advertising = near(800);
+    dec.promotionsPercent = near(2);
+    for (int d = 1; d <= 4; ++d) {
+      dec.marginPercent[d] = near(40);
+      dec.saleItems[d] = static_cast<std::uint8_t>(draw % 4);
+      dec.goodsOrdered[d] = r6(1e7);
+    }
+    m.submittedDecisions[1].marginPercent[2] = near(45);
+    StoreDetailRecord& r = m.storeRecords[2];
+    r.marketShare = near(0.3);
+    r.satisfactionDepts134 = near(0.9);
+
+    const EngineWork w = departments(m, 3, 2);
+    const auto& pot = m.currentMarket.potential;
+    auto base = [&](int d) { return (pot[d] * 0.2_r6 + r.marketShare * 3 * 0.2_r6 * pot[d]) / 2; };
+    const Real6 s134 = r.satisfactionDepts134;
+    const Real6 expected[] = {
+        base(1) * w.promotionsEffect * w.saleItemsEffect[1] * s134 * w.saleItemsMixEffect *
+            w.advertisingEffect * w.priceEffect[1],
+        base(2) * r.satisfactionDept2 * w.promotionsEffect * w.advertisingEffect *
+            w.priceEffect[2] * w.saleItemsEffect[2] * s134 * w.saleItemsMixEffect,
+        base(3) * w.promotionsEffect * w.saleItemsMixEffect * s134 * w.saleItemsEffect[3] *
+            w.advertisingEffect * w.priceEffect[3],
+        base(4) * w.priceEffect[4] * w.advertisingEffect * w.saleItemsEffect[4] * s134 *
+            w.promotionsEffect * w.saleItemsMixEffect,
+    };
+    for (int d = 1; d <= 4; ++d) {
+      EXPECT_EQ(r.deptCostOfGoods[d], expected[d - 1]) << "draw " << draw << " dept " << d;
+    }
+    // The effects' own curves, as written.
+    const Real6 a = dec.advertising, p = dec.promotionsPercent;
+    EXPECT_EQ(w.advertisingEffect, a * F[23] + F[22] + a * F[24] * a) << draw;
+    EXPECT_EQ(w.promotionsEffect, p * F[45] + F[44] + p * p * F[46]) << draw;
+    const Real6 load = w.dept2StaffLoad;
+    EXPECT_EQ(load, base(2) / (Real6(r.staffDept2) * F[64])) << draw;
+    const Real6 reversed = w.saleItemsMixEffect * w.advertisingEffect * w.priceEffect[1] * s134 *
+                           w.saleItemsEffect[1] * w.promotionsEffect * base(1);
+    if (reversed != expected[0]) ++differsFromReversed;
+  }
+  // The draws are fine enough that order shows in the last bit.
+  EXPECT_GT(differsFromReversed, 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // statement percentages, each on a store record set up by hand.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/cash_balance_sheet.h"
 #include "engine/sale_items_markdown.h"
 #include "engine/staffing_expenses.h"
@@ -279,6 +281,69 @@ TEST(CashAndBalanceSheet, RatiosAtTheirLimits) {
       EXPECT_EQ(r.netWorthToFixedAssets, r.netWorth / r.fixturesEquipment);
     }
   }
+}
+
+TEST(CashAndBalanceSheet, SumsAreFormedInTheOrderWritten) {
+  // Amounts of different sizes with odd fractions: a sum grouped in another order rounds
+  // differently in some of the draws.
+  std::mt19937 rng(777);
+  auto amount = [&](double size) {
+    return r6(size * std::uniform_real_distribution<double>(0.5, 1.5)(rng));
+  };
+  int differsFromReversed = 0;
+  for (int draw = 0; draw < 24; ++draw) {
+    MarketState m = storeBeforeCash();
+    FactorTable& F = m.factors;
+    F[110] = amount(1000), F[111] = amount(100);
+    F[113] = amount(0.3), F[114] = amount(0.2), F[115] = amount(0.25), F[116] = amount(0.01);
+    StoreDetailRecord& r = m.storeRecords[1];
+    DecisionRecord& dec = m.submittedDecisions[1];
+    for (int d = 1; d <= 4; ++d) {
+      r.deptCostOfGoods[d] = amount(3000);
+      dec.goodsOrdered[d] = amount(3000);
+    }
+    r.totalCostOfGoods = amount(12000);
+    r.totalSales = amount(20000);
+    r.cash = amount(1e5);
+    r.notesPayable = amount(5000);
+    dec.advertising = amount(600);
+    dec.promotionsPercent = amount(1.5);
+    dec.borrow = amount(1000), dec.repayLoan = amount(300);
+    r.advertisingCost = dec.advertising;
+    computeStaffingAndExpenses(m, 1);
+    EXPECT_EQ(r.hoursNeededDepts134, r.deptCostOfGoods[1] * F[113] + r.deptCostOfGoods[3] * F[114] +
+                                         r.deptCostOfGoods[4] * F[115] +
+                                         r.totalCostOfGoods * F[116])
+        << draw;
+
+    const Real6 cashBefore = r.cash, notesBefore = r.notesPayable;
+    EngineWork w;
+    computeCashAndBalanceSheet(m, 1, w);
+    EXPECT_EQ(w.staffAndFixedCash, r.staffCostDepts134 + F[110] + r.overtimeDepts134 +
+                                       r.staffCostDept2 + r.overtimeDept2)
+        << draw;
+    EXPECT_EQ(r.notesPayable, notesBefore + dec.borrow - dec.repayLoan) << draw;
+    EXPECT_EQ(r.totalCashOutlay, r.advertisingCost + w.staffAndFixedCash + r.promotionsCost +
+                                     r.interestPaid + r.otherExpenses + dec.goodsOrdered[1] +
+                                     dec.goodsOrdered[2] + dec.goodsOrdered[3] +
+                                     dec.goodsOrdered[4] + 0.01_r6)
+        << draw;
+    EXPECT_EQ(r.cash, cashBefore + r.totalSales + dec.borrow - dec.repayLoan + r.otherIncome -
+                          r.totalCashOutlay)
+        << draw;
+    const Real6 expenses = r.fixedCosts + r.staffCostDepts134 + r.overtimeDepts134 +
+                           r.staffCostDept2 + r.overtimeDept2 + r.advertisingCost +
+                           r.promotionsCost + r.interestPaid + r.otherExpenses + 0.01_r6;
+    EXPECT_EQ(r.totalExpenses, expenses) << draw;
+    EXPECT_EQ(r.totalAssets, r.cash + r.totalInventory + r.fixturesEquipment + r.accountsReceivable)
+        << draw;
+    EXPECT_EQ(r.netWorth, r.totalAssets - r.totalLiabilities + 0.01_r6) << draw;
+    const Real6 reversed = 0.01_r6 + r.otherExpenses + r.interestPaid + r.promotionsCost +
+                           r.advertisingCost + r.overtimeDept2 + r.staffCostDept2 +
+                           r.overtimeDepts134 + r.staffCostDepts134 + r.fixedCosts;
+    if (reversed != expenses) ++differsFromReversed;
+  }
+  EXPECT_GT(differsFromReversed, 0);
 }
 
 TEST(StatementPercentages, OfSalesWithMarginsCutAtZero) {

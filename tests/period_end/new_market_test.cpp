@@ -18,6 +18,7 @@ MarketState earlierGame() {
     r.emergencyLoan = Real6(77);
     r.netWorth = Real6(5);
     r.staffDept2 = 200;
+    r.satisfactionDept2 = Real6(3);
     r.customerCount = 999;
     r.deptStockTurns[3] = Real6(8);
     m.submittedDecisions[s].borrow = Real6(1000);
@@ -61,6 +62,11 @@ TEST(SetUpNewMarket, EveryActiveStoreStartsFromTheSameOpeningPosition) {
     EXPECT_EQ(r.marketShare, Real6(1) / Real6(3));
     EXPECT_EQ(r.totalSales, ((f[145] + f[146]) + f[147]) + f[148]);
     EXPECT_EQ(r.advertisingCost, f[149]);
+    for (int d = 1; d <= 4; ++d) {
+      EXPECT_EQ(r.inventory[d], f[140 + d]) << d;
+      EXPECT_EQ(r.deptSales[d], f[144 + d]) << d;
+    }
+    EXPECT_TRUE(r.satisfactionDept2.isZero());
     // Figures the table does not list start at 0, whatever the earlier game left.
     EXPECT_TRUE(r.emergencyLoan.isZero());
     EXPECT_TRUE(r.netWorth.isZero());

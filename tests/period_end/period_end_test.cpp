@@ -4,6 +4,7 @@
 
 #include "apps/blaxsim/simulation.h"
 #include "filebase/new_market.h"
+#include "records/fatal_error.h"
 #include "tests/calibration/shipped_factors.h"
 
 namespace blax {
@@ -68,6 +69,22 @@ TEST_F(PeriodEndFixture, RecordsThePeriodInTheAreasActiveSlotsOnly) {
   EXPECT_EQ(sim.market.historyRecords[1].periodNumber, 4);
   EXPECT_EQ(sim.market.historyRecords[1].recordNumber, 7);
   EXPECT_EQ(sim.market.historyRecords[2].periodNumber, 1);  // the opening computation
+}
+
+TEST_F(PeriodEndFixture, AnAreaOutsideAToGStopsBeforeAnythingChanges) {
+  for (const char area : {'H', '@'}) {
+    sim.session.areaLetter = area;
+    const MarketState before = sim.market;
+    EXPECT_THROW(runPeriodEnd(sim.market, sim.session, sim.trend, "261218", " 945"), FatalError)
+        << area;
+    EXPECT_THROW(runInitialComputation(sim.market, sim.session), FatalError) << area;
+    EXPECT_EQ(sim.market, before) << area;
+  }
+  sim.session.areaLetter = 'g';  // the last area, in either case
+  runPeriodEnd(sim.market, sim.session, sim.trend, "261218", " 945");
+  EXPECT_EQ(sim.market.activitySummaries[27].periodsFinished, 4);
+  EXPECT_EQ(sim.market.activitySummaries[28].periodsFinished, 99);  // no fourth store
+  EXPECT_EQ(sim.market.historyRecords[1].recordNumber, 37);
 }
 
 TEST_F(PeriodEndFixture, SetsEveryStoresIndicatorsAgainstItsSnapshot) {

@@ -408,5 +408,21 @@ TEST(MarketState, ShiftHistoryMovesEverySlotBackAndDropsTheOldest) {
   EXPECT_EQ(m.currentMarket.periodNumber, 10) << "currentMarket is copied, not moved";
 }
 
+TEST(OneBased, AnIndexOutsideItsRangeIsARangeCheckError) {
+  OneBased<int, 4> departments;
+  departments[1] = 7;
+  departments[4] = 9;
+  EXPECT_EQ(departments[1] + departments[4], 16);
+  for (std::size_t bad : {std::size_t{0}, std::size_t{5}, std::size_t{300}}) {
+    SCOPED_TRACE(bad);
+    try {
+      departments[bad] = 1;
+      FAIL() << "no error";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.code(), kRangeCheck);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace blax

@@ -67,6 +67,25 @@ TEST(NetWorthComparison, OneColumnPerStoreTheSelectedOneHighlighted) {
   });
 }
 
+TEST(NetWorthComparison, TheLossTestReadsNetProfitNotThePercentage) {
+  struct Case {
+    double netProfit, percent;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {-0.4, 2.0, "   0.0"},  // a loss too small to show is still a loss
+      {0, -1.5, "  -1.5"},    // no loss: the stored percentage, whatever its sign
+      {250, 3.25, "   3.3"},
+  };
+  for (const Case& c : cases) {
+    ReportScreen s;
+    s.market.storeRecords[3].netProfit = r(c.netProfit);
+    s.market.storeRecords[3].netProfitPercent = r(c.percent);
+    showNetWorthComparison(s.kit, s.session, s.market);
+    EXPECT_EQ(s.at(64, 10, 6), c.shown) << c.netProfit << " / " << c.percent;
+  }
+}
+
 TEST(NetWorthComparison, TwoStoresHaveTwoColumns) {
   ReportScreen s("End", 2);
   showNetWorthComparison(s.kit, s.session, s.market);

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
+#include <vector>
 
 #include "platform/headless.h"
 #include "report_screen.h"
@@ -116,7 +118,7 @@ TEST_F(StatusReport, EnterWithNoPortOnLineAsksToCheckThePrinter) {
   EXPECT_TRUE(s.hp.printers().bytes.empty());
 }
 
-TEST_F(StatusReport, KeepsWaitingUntilAPortComesOnLine) {
+TEST_F(StatusReport, KeepsWaitingWhileNoPortIsOnLine) {
   // The message's key (Enter) is read again: still not ready, the message again; End then
   // leaves without printing.
   ReportScreen s("x Enter Enter End End");
@@ -124,6 +126,33 @@ TEST_F(StatusReport, KeepsWaitingUntilAPortComesOnLine) {
   run(s);
   EXPECT_TRUE(s.hp.printers().bytes.empty());
   EXPECT_EQ(s.session.lastCommand, 79);
+}
+
+// Off line for the first round of status queries, on line from then on: the status must be
+// asked again after the next key, not remembered from before.
+class ComesOnLine : public PrinterPorts {
+ public:
+  std::uint8_t status(int) override {
+    return ++queries > 3 ? printer_status::kReady : printer_status::kTimeOut;
+  }
+  bool write(std::span<const std::uint8_t> page) override {
+    bytes.insert(bytes.end(), page.begin(), page.end());
+    return true;
+  }
+  int queries = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+TEST_F(StatusReport, PrintsOnceAPortComesOnLine) {
+  // x chooses Epson; Enter finds no port on line; the message's Enter is read again and now
+  // finds one; End leaves through the return legend.
+  ReportScreen s("x Enter Enter End");
+  ComesOnLine printer;
+  printStatusReport(s.kit, s.session, s.market, printer, dir_.string());
+  EXPECT_EQ(std::string(printer.bytes.begin(), printer.bytes.end()),
+            page(s, PrinterFamily::kEpson));
+  EXPECT_EQ(s.session.lastCommand, 79);
+  EXPECT_EQ(s.hp.scriptRemaining(), 0u);
 }
 
 TEST_F(StatusReport, AnyOfThePortsOnLineWillDo) {

@@ -94,14 +94,21 @@ TEST(CashManagement, ShowsCommittedOrdersAndAddsF111ToTheOutlay) {
       // The committed orders (21001), not the ones being typed (25000).
       {2, 5, "INVENTORY ADDITIONS - DEPT 1 ......  21001", N},
       {2, 6, "                    - DEPT 2 ......  11000", N},
+      {2, 7, "                    - DEPT 3 ......  14000", N},
       {2, 8, "                    - DEPT 4 ......   8000", N},
       {2, 10, "OPERATING EXPENSES", N},
       {10, 11, "STAFF FOR DEPTS 1,3,4", N},
       {38, 11, "  9501", N},  // 9000 + 500.5
       {10, 12, "STAFF FOR DEPT 2", N},
       {38, 12, "  4250", N},
+      {10, 13, "ADVERTISING", N},
+      {38, 13, "  3000", N},
+      {10, 14, "PROMOTIONS", N},
+      {38, 14, "  1500", N},
       {10, 15, "INTEREST CHARGES", N},
       {38, 15, "   800", N},
+      {10, 16, "FIXED COSTS", N},
+      {38, 16, " 12000", N},
       {10, 17, "OTHER VARIABLE COSTS", N},
       {38, 17, "  2200", N},
       {2, 21, "EMERGENCY LOAN OUTSTANDING . . . . . . . . . .   ", N},
@@ -115,6 +122,7 @@ TEST(GeneralReport, RowsOfDepartmentsAndStaffing) {
   s.expect({
       {27, 5, " TOTAL     DEPT 1     DEPT 2     DEPT 3     DEPT 4", H},
       {2, 7, "MARKETING LOSS ($)         1500        400        300        500        300", N},
+      {2, 8, "STOCK OUTS ($)             2100       1000          0        600        500", N},
       {2, 9, "INVENTORY ($)             81234      30000      15234      21000      15000", N},
       // Stock turns: no total; 5.5 and 2.5 are halves and round away from zero.
       {2, 10, "EST. ANNUAL STOCK TURNS                  4          4          6          3", N},
@@ -153,7 +161,9 @@ TEST(GeneralReport, HoursWorkedAreTheLargerFigure) {
 
 TEST(OperatingStatement, TableAndPercentages) {
   ReportScreen s;
+  // A loss keeps its negative percentage here (the net worth comparison shows 0.0).
   s.market.storeRecords[1].netProfit = r(-1234.4);
+  s.market.storeRecords[1].netProfitPercent = r(-1.5);
   showOperatingStatement(s.kit, s.session, s.market);
   s.expect({
       {16, 3, " TOTAL    %   DEPT 1   %   DEPT 2   %   DEPT 3   %   DEPT 4   %", H},
@@ -168,7 +178,11 @@ TEST(OperatingStatement, TableAndPercentages) {
       {24, 8, "- DEPT 1,3,4 STAFF        9000      9.0", N},
       {65, 8, "<== % OF SALES", N},
       {24, 9, "- DEPT 1,3,4 OVERTIME      501      0.5", N},
+      {24, 10, "- DEPT 2 STAFF            4000      4.0", N},
       {24, 11, "- DEPT 2 OVERTIME          250      0.3", N},
+      {24, 12, "- ADVERTISING             3000      3.0", N},
+      {24, 13, "- PROMOTIONS              1500      1.5", N},
+      {24, 14, "- INTEREST PAID            800      0.8", N},
       {24, 15, "- OTHER EXPENSES          2200      2.2", N},
       // The sum of the eight rows (21.3), not 33.5 - 12.0.
       {24, 16, "- T O T A L              21500     21.3", N},
@@ -181,7 +195,7 @@ TEST(OperatingStatement, TableAndPercentages) {
       {2, 21, "OTHER INCOME              ", N},
       {28, 21, "                       300      0.3", N},
       {2, 22, "TOTAL NET PROFIT/LOSS   . ", H},
-      {28, 22, ". . . . . . . . . .  -1234      6.8", H},
+      {28, 22, ". . . . . . . . . .  -1234     -1.5", H},
   });
 }
 
