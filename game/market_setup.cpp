@@ -155,10 +155,14 @@ void Game::runMarketSetup() {
     }
     if (key == kDigitOne || key == kDigitTwo) {
       if (key == kDigitOne ? newMarket() : continueMarket()) return;
-      // The entry was left or could not complete: back to the menu, legend and prompt again.
-      drawMenuLegend();
-      kit_.putAttributes(0x74, 1, 25, 79);
-      kit_.write(1, 25, 0x74, "  Enter your choice ... ");
+      // Left with Esc, the menu reads on as the entry left the screen: only Esc and the
+      // arrows still act, so the legend is not offered again. When no area was free, the
+      // menu is offered again as it was.
+      if (!session_.quitRequested) {
+        drawMenuLegend();
+        kit_.putAttributes(0x74, 1, 25, 79);
+        kit_.write(1, 25, 0x74, "  Enter your choice ... ");
+      }
       continue;
     }
     if (count <= kWindowRows) continue;

@@ -137,6 +137,12 @@ TEST(CommandLoop, PeriodEndComputesAndAdvances) {
   EXPECT_FALSE(g.session().gameFinished);
   EXPECT_EQ(g.text(34, 18, 2), " 2");
   EXPECT_EQ(g.attr(24, 19), 0xF8);
+  // No store selected: no check marks and no arrows of the last store shown.
+  for (int row : {9, 11}) EXPECT_EQ(g.text(18, row, 1), " ");
+  for (int x : {27, 42, 56, 69}) {
+    EXPECT_EQ(g.hp.charAt(x, 5), '=');
+    EXPECT_EQ(g.attr(x, 5), 0x71);
+  }
   EXPECT_EQ(g.market().activitySummaries[1].periodsFinished, 1);
   EXPECT_EQ(g.market().activitySummaries[2].lastPlayedDate.text(), "930303");
   // The new arrows show once a store is selected.
@@ -164,6 +170,32 @@ TEST(CommandLoop, HistogramKeyDoesNothingWithoutThePicture) {
     f.session().pictureShown = mono;  // monochrome: nothing even with the picture
     EXPECT_FALSE(f.loop());
     EXPECT_EQ(f.hp.screen().cells(), before.hp.screen().cells());
+  }
+}
+
+TEST(CommandLoop, HistogramKeyWithThePicture) {
+  {
+    LoopFixture f("H F2", 2);  // no store: asked for one, and F2 then selects it
+    f.session().pictureShown = true;
+    EXPECT_FALSE(f.loop());
+    EXPECT_EQ(f.session().currentStore, 2);
+    EXPECT_EQ(f.hp.vga().mode(), Vga::kColourText);
+  }
+  {
+    LoopFixture f("F1 H End", 2);
+    f.session().pictureShown = true;
+    f.session().savedTextMode = Vga::kColourText;
+    f.kit().hideCursor();
+    EXPECT_FALSE(f.loop());
+    EXPECT_EQ(f.hp.vga().mode(), Vga::kColourText);
+    EXPECT_FALSE(f.hp.screen().cursorVisible());
+    // The clock runs again where the main screen has it, at the time of day.
+    EXPECT_TRUE(f.kit().clockInstalled());
+    EXPECT_TRUE(f.session().clockStarted);
+    EXPECT_EQ(f.text(70, 24, 9), "  9:05:07");
+    EXPECT_EQ(f.attr(71, 24), 0x1A);
+    EXPECT_EQ(f.text(6, 3, 11), " BLAX INC. ");  // the main screen again
+    EXPECT_EQ(f.text(35, 19, 1), "1");
   }
 }
 

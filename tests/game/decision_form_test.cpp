@@ -187,6 +187,37 @@ TEST(DecisionForm, ArrowsWrapAround) {
   EXPECT_EQ(f.working().marginPercent[2], Real6(9));
 }
 
+TEST(DecisionForm, EachRowReadsWithItsOwnReader) {
+  struct Case {
+    int row;
+    const char* text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {18, "100", false},  // promotions: a percent
+      {17, "100", true},   // advertising: any amount
+      {17, "-1", false},   // but not below 0
+      {21, "0.5", true},   // borrowing may have cents
+      {19, "1.5", false},  // staff: whole numbers
+      {20, "-5", true},    // staff: a sign is allowed
+  };
+  for (const Case& c : cases) {
+    FormFixture f("Enter" + skipTo(c.row) + " '" + c.text + "' Enter");
+    f.market().storeRecords[1].staffDept2 = 50;
+    f.market().storeRecords[1].staffDepts134 = 50;
+    EXPECT_FALSE(f.run());
+    EXPECT_EQ(f.text(1, 25, 5), c.accepted ? " Use " : " INPU") << c.row << " " << c.text;
+  }
+}
+
+TEST(DecisionForm, ArrowWipesTheTypedText) {
+  FormFixture f("Shift:00 Enter '12' Down End");
+  ASSERT_TRUE(f.run());
+  EXPECT_EQ(f.text(66, 5, 10), "      __._");
+  EXPECT_EQ(f.attr(72, 5), 0x07);
+  EXPECT_NE(f.working().marginPercent[1], Real6(12));
+}
+
 TEST(DecisionForm, StaffCheckKeepsTheValueAndRepeatsUntilCorrected) {
   // Row 19: -3 with 3 staff gives the error; the key that dismisses it is dropped by the
   // next entry; Enter on another row repeats the error; -2 clears it.

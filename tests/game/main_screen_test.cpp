@@ -91,6 +91,35 @@ TEST(MainScreen, LayoutWithThreeStoresAndNoStore) {
   EXPECT_EQ(f.hp.charAt(69, 24), cp437::kMediumShade);
 }
 
+TEST(MainScreen, EdgesOfTheBoxesAndPanels) {
+  GameFixture f;
+  f.newMarketInMemory(4);
+  drawMainScreen(f.kit(), f.session(), f.game.trend());
+  struct Cell {
+    int x, y;
+    std::uint8_t ch, attr;
+  };
+  constexpr std::uint8_t kShade = cp437::kMediumShade;
+  const Cell cells[] = {
+      {1, 1, ' ', 0x70},     {79, 1, ' ', 0x70},   {1, 23, ' ', 0x70},     {79, 23, ' ', 0x70},
+      {2, 4, ' ', 0x00},     {78, 6, ' ', 0x00},   {1, 4, ' ', 0x70},      {79, 6, ' ', 0x70},
+      {2, 7, ' ', 0x70},     {3, 2, kShade, 0x03}, {20, 2, kShade, 0x03},  {3, 5, kShade, 0x03},
+      {20, 5, kShade, 0x03}, {2, 2, ' ', 0x70},    {21, 2, ' ', 0x70},     {21, 5, ' ', 0x00},
+      {3, 6, ' ', 0x00},     {2, 8, ' ', 0x1F},    {21, 22, ' ', 0x1F},    {1, 8, ' ', 0x70},
+      {22, 8, ' ', 0x70},    {2, 23, ' ', 0x70},   {46, 8, ' ', 0x1F},     {72, 22, ' ', 0x1F},
+      {45, 8, ' ', 0x70},    {73, 8, ' ', 0x70},   {23, 8, ' ', 0x0F},     {44, 10, ' ', 0x0F},
+      {23, 11, ' ', 0x70},   {44, 11, ' ', 0x70},  {23, 12, ' ', 0x0F},    {44, 16, ' ', 0x0F},
+      {23, 17, ' ', 0x70},   {45, 12, ' ', 0x70},  {1, 24, kShade, 0x03},  {69, 24, kShade, 0x03},
+      {1, 25, ' ', 0x74},    {79, 25, ' ', 0x74},  {23, 21, kShade, 0x74}, {44, 21, kShade, 0x74},
+      {26, 5, ' ', 0x77},    {28, 5, ' ', 0x77},   {68, 5, ' ', 0x77},     {70, 5, ' ', 0x77},
+      {67, 5, ' ', 0x00},    {71, 5, ' ', 0x00},
+  };
+  for (const Cell& c : cells) {
+    EXPECT_EQ(f.hp.charAt(c.x, c.y), c.ch) << c.x << "," << c.y;
+    EXPECT_EQ(f.attr(c.x, c.y), c.attr) << c.x << "," << c.y;
+  }
+}
+
 TEST(MainScreen, TwoStoresBlankTheThirdAndFourthKeys) {
   GameFixture f;
   f.newMarketInMemory(2);

@@ -4,6 +4,7 @@
 
 #include "platform/random.h"
 #include "records/real6.h"
+#include "tests/game/game_fixture.h"
 
 namespace blax {
 namespace {
@@ -162,6 +163,22 @@ TEST(ContinueStatus, InactiveDamagedActive) {
   EXPECT_EQ(continueStatus(slot('A', 1, 9, 0, 12)), AreaStatus::kDamaged);
   EXPECT_EQ(continueStatus(slot('A', 1, 2, 0, 12)), AreaStatus::kActive);
   EXPECT_EQ(continueStatus(slot('A', 1, 4, 5, 12)), AreaStatus::kActive);
+}
+
+TEST(MarketMenu, EscInANewMarketEntryLeavesTheLegendAway) {
+  if (!std::filesystem::exists(testing::factorFilePath())) GTEST_SKIP() << "no factor table";
+  // Esc in the store count: the menu reads on, but '1' and '2' can no longer start anything,
+  // so their legend does not come back; the entry's prompt stays on row 20.
+  testing::GameFixture f("Enter 1 Esc");
+  testing::writeEmptyFilebase(f.dir.path(), DateTime{1993, 3, 1, 16, 30, 0, 0});
+  EXPECT_THROW(f.game.run(), ScriptExhausted);
+  EXPECT_TRUE(f.session().quitRequested);
+  EXPECT_EQ(f.text(1, 20, 26), "Market area assigned is A.");
+  for (int y = 19; y <= 24; y += 3) {
+    EXPECT_EQ(f.hp.charAt(30, y), cp437::kDarkShade) << y;
+    EXPECT_EQ(f.attr(30, y), 0x01) << y;
+  }
+  EXPECT_EQ(f.text(1, 25, 24), "  Enter your choice ... ");
 }
 
 }  // namespace

@@ -6,10 +6,15 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/kit.h"
 #include "filebase/file_ops.h"
 #include "game/market_rules.h"
+#include "platform/scan_codes.h"
 #include "tests/game/game_fixture.h"
 
 namespace blax::testing {
@@ -130,6 +135,25 @@ TEST(Title, EscEndsWithoutTouchingAnyFile) {
     EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
     EXPECT_EQ(r.hp.screen().textAttribute(), 0x07);
     EXPECT_TRUE(r.hp.screen().cursorVisible());
+  }
+}
+
+TEST(Title, PictureIsLeftForTheTextModeBeforeGoingOn) {
+  const std::filesystem::path picture =
+      std::filesystem::path(BLAX_BINARY_DIR) / "data" / "blax31x.PCX";
+  if (!std::filesystem::exists(picture)) GTEST_SKIP() << "no title picture built";
+  for (const char* key : {"Enter", "Esc"}) {
+    TempDirectory d;
+    std::filesystem::copy_file(picture, d.path() / "blax31x.PCX");
+    Program r(d.path(), std::string("a ") + key);
+    EXPECT_EQ(r.run(), -1) << key;
+    EXPECT_TRUE(r.game.session().pictureShown) << key;
+    EXPECT_EQ(r.game.session().savedTextMode, Vga::kColourText) << key;
+    EXPECT_EQ(r.hp.vga().mode(), Vga::kColourText) << key;
+    // Enter goes on to the loading, where the cursor is hidden again.
+    if (std::string_view(key) == "Enter") {
+      EXPECT_FALSE(r.hp.screen().cursorVisible());
+    }
   }
 }
 
@@ -529,6 +553,152 @@ TEST_F(SessionTest, GamePlayedToItsEnd) {
     EXPECT_TRUE(cont.game.session().gameFinished);
     EXPECT_EQ(cont.text(1, 25, 51), "Game FINISHED. Further decision input not accepted.");
   }
+}
+
+// The END OF GAME screen alone, over an in-memory market. The random generator hands out
+// the given column and colour draws of the flicker and then "presses" Y, which must end the
+// flicker without answering the save question that follows.
+struct EndOfGameRun {
+  class FlickerRandom : public Random {
+   public:
+    FlickerRandom(HeadlessPc& hp, std::vector<int> draws) : hp_(hp), draws_(std::move(draws)) {}
+    void randomize() override {}
+    int next(int n) override {
+      const int v = next_ < draws_.size() ? draws_[next_] % n : 0;
+      if (++next_ == draws_.size()) hp_.pushKey(KeyStroke{scan::kY, 'y'});
+      return v;
+    }
+
+   private:
+    HeadlessPc& hp_;
+    std::vector<int> draws_;
+    std::size_t next_ = 0;
+  };
+
+  EndOfGameRun(std::vector<double> worths, const std::string& winnerName,
+               std::vector<int> draws = {0, 0})
+      : random(hp, std::move(draws)),
+        pc{hp.screen(),   hp.keyboard(), hp.timer(), hp.clock(), hp.speaker(),
+           hp.printers(), random,        hp.vga(),   hp},
+        game(pc, dir.path()) {
+    SessionState& s = game.session();
+    s.areaLetter = 'B';
+    s.storeCount = static_cast<std::int16_t>(worths.size());
+    s.currentPeriod = 14;
+    s.gameLength = 13;
+    s.gameFinished = true;
+    s.currentStore = 3;
+    for (std::size_t i = 1; i <= worths.size(); ++i) {
+      game.market().storeRecords[i].netWorth = Real6::fromDouble(worths[i - 1]);
+      s.managerName[i] = "Manager " + std::to_string(i);
+      s.managerName[i].resize(16, ' ');
+    }
+    s.managerName[2] = winnerName;
+    try {
+      game.endSession();
+    } catch (const ScriptExhausted&) {
+      waitedAtSaveQuestion = true;
+    }
+  }
+  std::string text(int x, int y, int n) const { return hp.text(x, y, n); }
+
+  HeadlessPc hp;
+  FlickerRandom random;
+  Pc pc;
+  TempDirectory dir;
+  Game game;
+  bool waitedAtSaveQuestion = false;
+};
+
+TEST(EndOfGame, RankingWinnerTextAndMarkers) {
+  // Stores 2 and 3 tie: the lower number wins and is listed first; a loss comes last.
+  EndOfGameRun r({-1234.4, 5000, 5000}, "Bartholomew Kidd");
+  EXPECT_TRUE(r.waitedAtSaveQuestion);
+  EXPECT_EQ(r.text(1, 25, 56), " Do you wish to SAVE the results of this session (Y/N) ?");
+  EXPECT_EQ(r.game.session().currentStore, 0);
+  EXPECT_EQ(r.text(39, 1, 1), "0");
+  EXPECT_EQ(r.text(62, 1, 16), " END OF GAME ...");
+  EXPECT_EQ(r.text(16, 6, 50), "After 13 periods of market competition the manager");
+  EXPECT_EQ(r.text(16, 7, 50), "of  Store No. 2,  Bartholomew Kidd,  is the WINNER");
+  EXPECT_EQ(r.hp.attrAt(19, 7), 0x03);
+  EXPECT_EQ(r.hp.attrAt(20, 7), 0x0E);
+  EXPECT_EQ(r.hp.attrAt(50, 7), 0x0E);  // the comma after the name
+  EXPECT_EQ(r.hp.attrAt(51, 7), 0x03);
+  struct Line {
+    int row;
+    const char* text;
+    std::uint8_t attr;
+  };
+  const Line lines[] = {{15, "2              5000", 0x0E},
+                        {16, "3              5000", 0x03},
+                        {17, "1             -1234", 0x03},
+                        {18, "                   ", 0x07}};
+  for (const Line& l : lines) {
+    EXPECT_EQ(r.text(30, l.row, 19), l.text) << l.row;
+    EXPECT_EQ(r.hp.attrAt(30, l.row), l.attr) << l.row;
+    EXPECT_EQ(r.hp.attrAt(48, l.row), l.attr) << l.row;
+  }
+  const auto& slots = r.game.market().activitySummaries;
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(slots[4 + k].gameFinished, 'Y') << k;
+    EXPECT_EQ(slots[4 + k].winner == 'Y', k == 2) << k;
+    EXPECT_EQ(slots[4 + k].netWorth, r.game.market().storeRecords[k].netWorth) << k;
+  }
+  EXPECT_NE(slots[8].gameFinished, 'Y');  // no fourth store in this market
+  EXPECT_NE(slots[1].gameFinished, 'Y');  // another area
+}
+
+TEST(EndOfGame, NameWithoutTrailingBlanksUnlessItIsAllBlanks) {
+  struct Case {
+    const char* name;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"Ann             ", "of  Store No. 2,  Ann,  is the WINNER"},
+      {"                ", "of  Store No. 2,                  ,  is the WINNER"},
+  };
+  for (const Case& c : cases) {
+    EndOfGameRun r({1, 2}, c.name);
+    const std::string line(c.line);
+    EXPECT_EQ(r.text(16, 7, static_cast<int>(line.size())), line);
+  }
+}
+
+TEST(EndOfGame, BoxesShadowAndFlicker) {
+  // Two frames: column 32 in colour 1, then column 47 in colour 14.
+  EndOfGameRun r({1, 2}, "Ann", {0, 0, 15, 13});
+  struct Cell {
+    int x, y;
+    std::uint8_t ch, attr;
+  };
+  const Cell cells[] = {
+      {1, 3, ' ', 0x70},   {79, 23, ' ', 0x70}, {10, 4, 176, 0x03},  {70, 20, 176, 0x03},
+      {10, 20, 176, 0x03}, {11, 5, ' ', 0x07},  {69, 19, ' ', 0x07}, {11, 21, 219, 0x08},
+      {71, 21, 219, 0x08}, {71, 5, 219, 0x08},  {10, 21, ' ', 0x70}, {71, 4, ' ', 0x70},
+      {72, 5, ' ', 0x70},  {70, 22, ' ', 0x70},
+  };
+  for (const Cell& c : cells) {
+    EXPECT_EQ(r.hp.charAt(c.x, c.y), c.ch) << c.x << "," << c.y;
+    EXPECT_EQ(r.hp.attrAt(c.x, c.y), c.attr) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(r.text(32, 11, 16), "Congratulations!");
+  EXPECT_EQ(r.hp.attrAt(32, 11), 0x01);
+  EXPECT_EQ(r.hp.attrAt(47, 11), 0x0E);
+  EXPECT_EQ(r.hp.attrAt(33, 11), 0x03);
+  EXPECT_EQ(r.hp.attrAt(46, 11), 0x03);
+  EXPECT_TRUE(r.waitedAtSaveQuestion);  // the Y that ended the flicker was not the answer
+  EXPECT_EQ(r.text(1, 25, 20), " Do you wish to SAVE");
+}
+
+TEST(EndOfGame, NotShownBeforeTheLastPeriod) {
+  GameFixture f("x");
+  f.newMarketInMemory(2, 'A');
+  f.session().currentStore = 1;
+  EXPECT_THROW(f.game.endSession(), ScriptExhausted);  // "x" is no answer to the question
+  EXPECT_EQ(f.text(1, 25, 20), " Do you wish to SAVE");
+  EXPECT_NE(f.text(62, 1, 16), " END OF GAME ...");
+  EXPECT_NE(f.market().activitySummaries[1].gameFinished, 'Y');
+  EXPECT_EQ(f.session().currentStore, 1);
 }
 
 }  // namespace

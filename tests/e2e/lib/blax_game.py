@@ -106,7 +106,5 @@ def enter_decisions(t, store, values):
             if FORM_FIELDS[index][1] > 1:
                 t.keys("Enter")
     wait_for_field(t, 0)  # every row accepted: back on the first row
-    rows = t.screen()
     t.keys("End")
     t.wait_for("Impact of Decisions in Previous Period")
-    return rows

@@ -2,6 +2,7 @@
 drive it, and the screen read back as text (and with colours, for the graphics screens)."""
 
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -47,13 +48,18 @@ class Terminal:
         """The screen with its colour and attribute escape sequences (capture-pane -e)."""
         return self.tmux("capture-pane", "-p", "-e", "-t", "e2e")
 
+    def cells(self):
+        """The screen as 25 rows of 80 (character, style) pairs; style is (foreground,
+        background, bold, blink, reverse) as the terminal was told, colours as SGR text."""
+        return parse_capture(self.screen_with_attributes())
+
     def keys(self, *keys):
         for key in keys:
             self.tmux("send-keys", "-t", "e2e", key)
             time.sleep(0.03)
 
     def type(self, text):
-        self.tmux("send-keys", "-t", "e2e", "-l", text)
+        self.tmux("send-keys", "-t", "e2e", "-l", "--", text)
         time.sleep(0.05)
 
     def wait_until(self, predicate, what, timeout=10.0):
@@ -104,6 +110,74 @@ def row_of(rows, text):
     return ""
 
 
+def without_clock(rows):
+    """The screen rows without row 24, where the clock ticks."""
+    return rows[:23] + rows[24:]
+
+
 def at(rows, column, row, length):
     """The text of `length` cells from 1-based (column, row)."""
     return rows[row - 1][column - 1:column - 1 + length]
+
+
+_SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def parse_capture(capture):
+    fg, bg, bold, blink, reverse = "default", "default", False, False, False
+    grid = []
+    for line in capture.split("\n")[:25]:
+        row, pos = [], 0
+        for m in list(_SGR.finditer(line)) + [None]:
+            end = m.start() if m else len(line)
+            style = (fg, bg, bold, blink, reverse)
+            row += [(ch, style) for ch in line[pos:end]]
+            if m is None:
+                break
+            pos = m.end()
+            params = [p for p in m.group(1).split(";")] or ["0"]
+            i = 0
+            while i < len(params):
+                p = params[i] or "0"
+                if p in ("38", "48") and i + 1 < len(params):
+                    width = 3 if params[i + 1] == "5" else 5
+                    colour = ";".join(params[i + 1:i + width])
+                    if p == "38":
+                        fg = colour
+                    else:
+                        bg = colour
+                    i += width
+                    continue
+                n = int(p)
+                if n == 0:
+                    fg, bg, bold, blink, reverse = "default", "default", False, False, False
+                elif n == 1:
+                    bold = True
+                elif n == 22:
+                    bold = False
+                elif n == 5:
+                    blink = True
+                elif n == 25:
+                    blink = False
+                elif n == 7:
+                    reverse = True
+                elif n == 27:
+                    reverse = False
+                elif 30 <= n <= 37 or 90 <= n <= 97:
+                    fg = str(n)
+                elif n == 39:
+                    fg = "default"
+                elif 40 <= n <= 47 or 100 <= n <= 107:
+                    bg = str(n)
+                elif n == 49:
+                    bg = "default"
+                i += 1
+        row += [(" ", (fg, bg, bold, blink, reverse))] * (80 - len(row))
+        grid.append(row[:80])
+    grid += [[(" ", ("default",) * 2 + (False,) * 3)] * 80] * (25 - len(grid))
+    return grid
+
+
+def style_at(cells, column, row):
+    """The style of the cell at 1-based (column, row)."""
+    return cells[row - 1][column - 1][1]
