@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/ensure-packages.sh"
-"$root/scripts/build.sh" "$root/build-play" -DBLAX_TESTS=OFF -DBLAX_BENCH=OFF -DCMAKE_BUILD_TYPE=Release
+"$root/scripts/build.sh" "$root/build-play" -DBLAX_TESTS=OFF -DBLAX_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run="$root/run"
 mkdir -p "$run"
 for f in BIFACTRS.DAT blax31x.PCX; do
