@@ -40,14 +40,14 @@ function(blax_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# blax_folder_library(name LIBS deps... [DIR dir]): a library of every .cpp of a folder that
-# several people add files to; it joins the build once the folder has a source file.
+# blax_folder_library(name LIBS deps... [EXCLUDE files...]): a library of every .cpp of the
+# current folder but the excluded ones; it joins the build once the folder has a source file.
 function(blax_folder_library name)
-  cmake_parse_arguments(L "" "DIR" "LIBS" ${ARGN})
-  if(NOT L_DIR)
-    set(L_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-  endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
+  cmake_parse_arguments(L "" "" "LIBS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${L_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     blax_library(${name} ${sources})
   else()

@@ -19,7 +19,7 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from blax_terminal import SKIP, check, row_of  # noqa: E402
-from blax_game import (commit_and_end_period, new_market, quit_and_save,  # noqa: E402
+from blax_game import (commit_and_end_period, continue_market, new_market, quit_and_save,  # noqa: E402
                        run_blaxinit, start_game)
 
 MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"]
@@ -139,10 +139,7 @@ def short_game(game, workdir, socket):
 
     t = start_game(game, workdir, socket)
     try:
-        t.keys("2")
-        t.wait_for("ENTER MARKET AREA (A-G) ...")
-        t.keys("b")
-        t.wait_for("Impact of Decisions in Previous Period")
+        continue_market(t, "b")
         for period in range(1, length + 1):
             commit_and_end_period(t, 2, period)
         t.keys("F1", "i")

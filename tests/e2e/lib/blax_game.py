@@ -47,6 +47,14 @@ def new_market(t, names):
     return t.wait_for("Impact of Decisions in Previous Period")
 
 
+def continue_market(t, letter):
+    """Key '2' at the saved-games menu, then the area letter: the main screen it opens."""
+    t.keys("2")
+    t.wait_for("ENTER MARKET AREA (A-G) ...")
+    t.keys(letter)
+    return t.wait_for("Impact of Decisions in Previous Period")
+
+
 def commit_and_end_period(t, stores, period):
     for s in range(1, stores + 1):
         t.keys("F%d" % s, "F10")

@@ -27,7 +27,7 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from blax_terminal import SKIP, at, check, style_at, tmux_missing, without_clock  # noqa: E402
-from blax_game import (enter_decisions, new_market, quit_and_save, run_blaxinit,  # noqa: E402
+from blax_game import (continue_market, enter_decisions, new_market, quit_and_save, run_blaxinit,  # noqa: E402
                        start_game)
 from blax_files import (decision_records, history_records, real6,  # noqa: E402
                         store_records)
@@ -608,10 +608,7 @@ def reports_after_reload(game, workdir, socket, store, screens):
     """The saved market, continued in a new run, shows every report as it was."""
     t = start_game(game, workdir, socket)
     try:
-        t.keys("2")
-        t.wait_for("ENTER MARKET AREA (A-G) ...")
-        t.keys("a")
-        t.wait_for("Impact of Decisions in Previous Period")
+        continue_market(t, "a")
         t.keys("F%d" % store)
         main_screen = t.wait_until(lambda r: r[18][34] == str(store), "store selected")
         for key, title in REPORTS:
