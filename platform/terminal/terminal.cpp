@@ -23,6 +23,7 @@
 #include "platform/terminal/colours.h"
 #include "platform/terminal/graphics_view.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/sound_tone.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/text_renderer.h"
 #include "records/fatal_error.h"
@@ -74,8 +75,11 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 
 class TerminalSpeaker : public Speaker {
  public:
-  // A terminal has no tone generator: the bell stands in for any tone.
-  void tone(int, int) override { beep(); }
+  // The system's sound where there is one; a terminal has no tone generator of its own, so
+  // the bell stands in for the tone elsewhere.
+  void tone(int hz, int ms) override {
+    if (!playSoundTone(hz, ms)) beep();
+  }
   void bell() override { beep(); }
 };
 
