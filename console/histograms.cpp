@@ -213,7 +213,8 @@ void HistogramPainter::drawScale(int option) {
     int y = a_;
     for (int i = 8; i >= 1; --i) {
       if (y != a_) g_.line(x0 - 6, y, x0 + 4, y);
-      if (i % 2 == 1) g_.outTextXY(x0 - 34, y, "-" + std::to_string(100 * i));
+      // append, not "-" + ...: g++ 12 -O3 reports a false -Wrestrict there (GCC bug 105329).
+      if (i % 2 == 1) g_.outTextXY(x0 - 34, y, std::string("-").append(std::to_string(100 * i)));
       y = roundHalfAway(y - v_);
     }
     g_.line(x0 - 120, y0_, w_ - 6 * t_, y0_);

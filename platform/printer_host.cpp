@@ -117,8 +117,9 @@ bool programFound(const std::string& program) {
   while (start <= dirs.size()) {
     std::size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    if (dir.empty()) dir = ".";
+    // An empty entry is the current directory. Built in one step: assigning "." later
+    // trips g++ 12's false -Wrestrict at -O3 (GCC bug 105329).
+    const std::string dir = end > start ? dirs.substr(start, end - start) : std::string(".");
     if (::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
     start = end + 1;
   }

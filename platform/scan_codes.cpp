@@ -124,12 +124,22 @@ std::optional<KeyStroke> namedKey(std::string_view name) {
   return std::nullopt;
 }
 
+// Names are appended piece by piece: g++ 12 at -O3 reports a false -Wrestrict overlap for
+// "literal" + std::string (GCC bug 105329).
 std::string keyName(KeyStroke k) {
-  if (k.scan >= scan::kF1 && k.scan <= scan::kF10) return "F" + std::to_string(k.scan - 58);
+  if (k.scan >= scan::kF1 && k.scan <= scan::kF10) {
+    std::string name = "F";
+    name += std::to_string(k.scan - 58);
+    return name;
+  }
   for (const Named& n : kNamed)
     if (n.key == k) return std::string(n.name);
   if (k.ch >= 33 && k.ch <= 126) return std::string("'") + static_cast<char>(k.ch) + "'";
-  return "scan " + std::to_string(k.scan) + " char " + std::to_string(k.ch);
+  std::string name = "scan ";
+  name += std::to_string(k.scan);
+  name += " char ";
+  name += std::to_string(k.ch);
+  return name;
 }
 
 }  // namespace blax

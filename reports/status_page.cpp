@@ -94,8 +94,9 @@ void header(PageWriter& w, const SessionState& session, const MarketState& marke
   w.code(c.reset).text("   BLAX INC.").blanks(50).text("DATE  ").text(year).text("/");
   w.text(monthName(month)).text("/").text(day).endLine();
 
-  std::string minutes = std::to_string(minute % 100);
-  if (minutes.size() < 2) minutes.insert(0, "0");
+  // Not insert(0, "0"): g++ 12 at -O3 reports a false -Wrestrict there (GCC bug 105329).
+  const std::string minutes =
+      std::string(minute % 100 < 10 ? "0" : "").append(std::to_string(minute % 100));
   w.code(c.boldOn).text(" MARKET AREA ").text(std::string(1, session.areaLetter)).blanks(10);
   w.text("MANAGER    ").text(rightAligned(session.managerName[store].substr(0, 16), 16));
   w.blanks(11).code(c.boldOff).text("TIME      ").integer(hour, 2).text(":").text(minutes);
@@ -332,10 +333,13 @@ StatusPage buildStatusPage(PrinterFamily family, const SessionState& session,
 
 std::string statusCopyFileName(char areaLetter, int store, int period) {
   if (areaLetter < 'A' || areaLetter > 'Z') return {};
-  std::string periodText = std::to_string(std::clamp(period, 0, 999));
-  if (periodText.size() < 2) periodText.insert(0, "0");
-  return std::string("REPORT-") + areaLetter + "-S" + std::to_string(std::clamp(store, 0, 9)) +
-         "-P" + periodText + ".TXT";
+  // Appended piece by piece: inserting a "0" in front trips g++ 12's false -Wrestrict at -O3
+  // (GCC bug 105329).
+  const int shownPeriod = std::clamp(period, 0, 999);
+  std::string name = "REPORT-";
+  name.append(1, areaLetter).append("-S").append(std::to_string(std::clamp(store, 0, 9)));
+  name.append("-P").append(shownPeriod < 10 ? "0" : "").append(std::to_string(shownPeriod));
+  return name.append(".TXT");
 }
 
 }  // namespace blax

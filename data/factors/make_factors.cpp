@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (seen[number]) {
-      error("F" + std::to_string(number) + " is given twice");
+      // append, not "F" + ...: g++ 12 -O3 reports a false -Wrestrict there (GCC bug 105329).
+      error(std::string("F").append(std::to_string(number)).append(" is given twice"));
       continue;
     }
     seen[number] = true;

@@ -7,6 +7,10 @@
 namespace blax {
 namespace {
 
+// "F12 " as a refusal names it; appended, because g++ 12 at -O3 reports a false -Wrestrict
+// for "F" + std::string (GCC bug 105329).
+std::string factorName(int k) { return std::string("F").append(std::to_string(k)).append(" "); }
+
 // A market as loaded from an area that held an earlier game: every figure non-zero.
 MarketState earlierGame() {
   MarketState m;
@@ -132,7 +136,7 @@ TEST(CheckFactors, RefusesAMarkupDivisorThatAnEnterableMarginCanReach) {
     const auto message = checkFactors(f);
     EXPECT_EQ(message.has_value(), c.refused) << "F" << c.factor << " = " << c.value;
     if (message) {
-      EXPECT_NE(message->find("F" + std::to_string(c.factor) + " "), std::string::npos) << *message;
+      EXPECT_NE(message->find(factorName(c.factor)), std::string::npos) << *message;
     }
   }
 }
@@ -143,7 +147,7 @@ TEST(CheckFactors, RefusesAZeroFixedDivisor) {
     f[k] = Real6();
     const auto message = checkFactors(f);
     ASSERT_TRUE(message.has_value()) << "F" << k;
-    EXPECT_NE(message->find("F" + std::to_string(k) + " "), std::string::npos) << *message;
+    EXPECT_NE(message->find(factorName(k)), std::string::npos) << *message;
   }
 }
 
