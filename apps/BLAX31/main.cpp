@@ -4,14 +4,67 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
+#include "blax_version.h"
 #include "game/game.h"
 #include "platform/printer_host.h"
 #include "platform/terminal/terminal.h"
 #include "records/fatal_error.h"
 
-int main() {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: BLAX31 [options]\n"
+    "\n"
+    "The BLAX retail-store management game for 2 to 4 managers at one keyboard. It plays\n"
+    "on the filebase (made by blaxinit), the factor file BIFACTRS.DAT and the title\n"
+    "picture blax31x.PCX in the current directory.\n"
+    "\n"
+    "options:\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n";
+
+// What the command line asks for; nothing is done while it is read.
+struct Options {
+  bool help = false;
+  bool version = false;
+};
+
+// nullopt after an error message on standard error.
+std::optional<Options> parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else {
+      std::cerr << "BLAX31: unknown option: " << arg << "\n\n" << kUsage;
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parseOptions(argc, argv);
+  if (!options) return 2;
+  if (options->help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (options->version) {
+    std::cout << "BLAX31 " << blax::kVersion << "\n";
+    return 0;
+  }
+
   std::unique_ptr<blax::TerminalPc> terminal;
   try {
     // Printed reports go to the host's line printers, or to the print file in this directory.

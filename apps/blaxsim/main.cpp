@@ -13,6 +13,7 @@
 #include "apps/blaxsim/decisions_csv.h"
 #include "apps/blaxsim/results_csv.h"
 #include "apps/blaxsim/simulation.h"
+#include "blax_version.h"
 #include "filebase/new_market.h"
 #include "records/fatal_error.h"
 #include "records/records.h"
@@ -34,6 +35,7 @@ constexpr std::string_view kUsage =
     "  --decisions FILE   decisions per store and period (default: every store keeps the\n"
     "                     new market's default decisions)\n"
     "  --help             show this text\n"
+    "  --version          show the version\n"
     "\n"
     "The decisions file is CSV with a header line naming its columns: period (1..N), store\n"
     "(1..stores), and any of marginPercent[1..4], goodsOrdered[1..4], saleItems[1..4],\n"
@@ -91,6 +93,10 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "blaxsim " << blax::kVersion << "\n";
       return 0;
     }
     if (i + 1 >= argc) return usageError("unknown option or missing value: " + std::string(arg));
