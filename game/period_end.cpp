@@ -17,19 +17,12 @@ int areaIndexOf(const SessionState& session) {
   return index;
 }
 
-// Demand, every store in turn, market totals. With a trend state the store's indicators are
-// set right after the store has been computed.
-void runComputationChain(MarketState& market, SessionState& session, TrendState* trend) {
-  EngineWork work;
-  const int areaIndex = areaIndexOf(session);
-  const int storeCount = session.storeCount;
-  computeMarketDemand(market, storeCount, work);
-  for (int s = 1; s <= storeCount; ++s) {
-    session.currentStore = static_cast<std::uint8_t>(s);
-    computeStoreResults(market, s, work);
-    if (trend != nullptr) setTrendIndicators(market, *trend, s);
-  }
-  computeMarketTotals(market, storeCount, session.currentPeriod, areaIndex, work);
+// With a trend state each store's indicators are set right after the store is computed.
+void runComputationChain(MarketState& market, const SessionState& session, TrendState* trend) {
+  AfterStoreHook afterStore;
+  if (trend != nullptr) afterStore = [&](int s) { setTrendIndicators(market, *trend, s); };
+  runEngineComputation(market, session.storeCount, session.currentPeriod, areaIndexOf(session),
+                       afterStore);
 }
 
 }  // namespace
@@ -49,7 +42,7 @@ void runPeriodEnd(MarketState& market, SessionState& session, TrendState& trend,
   for (int s = 1; s <= session.storeCount; ++s) session.decisionsSubmitted[s] = false;
 }
 
-void runInitialComputation(MarketState& market, SessionState& session) {
+void runInitialComputation(MarketState& market, const SessionState& session) {
   runComputationChain(market, session, nullptr);
 }
 

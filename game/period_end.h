@@ -15,13 +15,13 @@ namespace blax {
 // summary slots (periodsFinished, netWorth, lastPlayedDate, lastPlayedTime) and clears the
 // commit flags. `startDate` (YYMMDD, six characters) and `startTime` (hhmm, four characters)
 // are the texts of this run's start-up stamp, so every period end of a run writes the same
-// date and time. Returns with session.currentStore == session.storeCount.
+// date and time. The selected store is the caller's business.
 void runPeriodEnd(MarketState& market, SessionState& session, TrendState& trend,
                   std::string_view startDate, std::string_view startTime);
 
 // Right after setUpNewMarket: the engine's chain once (demand, every store, market totals),
 // with session.currentPeriod as the period of the history record it completes. Touches no
 // trend indicator, no activity summary slot and no commit flag.
-void runInitialComputation(MarketState& market, SessionState& session);
+void runInitialComputation(MarketState& market, const SessionState& session);
 
 }  // namespace blax

@@ -65,7 +65,7 @@ TEST_F(PeriodEndFixture, RecordsThePeriodInTheAreasActiveSlotsOnly) {
     EXPECT_EQ(sim.market.activitySummaries[i].periodsFinished, 99) << "slot " << i;
     EXPECT_EQ(sim.market.activitySummaries[i].lastPlayedDate.text(), "991231") << "slot " << i;
   }
-  EXPECT_EQ(sim.session.currentStore, 3);
+  EXPECT_EQ(sim.session.currentStore, 0);  // the selection is the caller's business
   EXPECT_EQ(sim.market.historyRecords[1].periodNumber, 4);
   EXPECT_EQ(sim.market.historyRecords[1].recordNumber, 7);
   EXPECT_EQ(sim.market.historyRecords[2].periodNumber, 1);  // the opening computation
@@ -118,7 +118,7 @@ TEST(InitialComputation, CompletesTheFirstHistoryRecordAndTouchesNoBookkeeping) 
   EXPECT_TRUE(m.activitySummaries[2].netWorth.isZero());
   EXPECT_TRUE(session.decisionsSubmitted[1]);
   EXPECT_FALSE(session.decisionsSubmitted[2]);
-  EXPECT_EQ(session.currentStore, 2);
+  EXPECT_EQ(session.currentStore, 0);
   EXPECT_EQ(m.historyRecords[1].periodNumber, 1);
   EXPECT_EQ(m.historyRecords[2].periodNumber, 0);
   // Equal stores share the market equally and have results.
