@@ -63,8 +63,8 @@ class GraphicsSession {
 };
 
 void waitFor(Kit& kit, std::uint8_t scan) {
-  do kit.readKey();
-  while (kit.lastKeyScan != scan);
+  while (kit.readKey().scan != scan) {
+  }
 }
 
 }  // namespace
@@ -288,12 +288,10 @@ void showHistograms(Kit& kit, Pc& pc, SessionState& session, MarketState& market
   painter.drawChartScreen();
   for (;;) {
     painter.drawMenu();
-    kit.readKey();
-    while (kit.lastKeyScan != kScanEnd &&
-           (kit.lastKeyScan < kScanDigit1 || kit.lastKeyScan > kScanDigit5))
-      kit.readKey();
-    if (kit.lastKeyScan == kScanEnd) return;
-    painter.drawChart(kit.lastKeyScan - kScanDigit1 + 1);
+    std::uint8_t key = kit.readKey().scan;
+    while (key != kScanEnd && (key < kScanDigit1 || key > kScanDigit5)) key = kit.readKey().scan;
+    if (key == kScanEnd) return;
+    painter.drawChart(key - kScanDigit1 + 1);
     waitFor(kit, kScanEnter);
   }
 }

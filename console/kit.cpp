@@ -42,11 +42,7 @@ void Kit::setVideoMode(int mode) {
   }
 }
 
-void Kit::readKey() {
-  const KeyStroke k = pc_.keyboard.read();
-  lastKeyScan = k.scan;
-  lastKeyChar = k.ch;
-}
+KeyStroke Kit::readKey() { return pc_.keyboard.read(); }
 
 std::uint8_t Kit::readShiftState() { return pc_.keyboard.shiftState(); }
 
@@ -179,11 +175,12 @@ bool Kit::askYesNo(std::string_view text) {
   blankMessageLine();
   poke(1, 25, messageAttribute, text);
   flushKeyboard();
+  std::uint8_t key = 0;
   do {
-    readKey();
-  } while (lastKeyScan != scan::kY && lastKeyScan != scan::kN);
+    key = readKey().scan;
+  } while (key != scan::kY && key != scan::kN);
   blankMessageLine();
-  return lastKeyScan == scan::kY;
+  return key == scan::kY;
 }
 
 void Kit::showFinishedMessages() {
@@ -191,15 +188,15 @@ void Kit::showFinishedMessages() {
   showMessage("You may review the final results or press ESC for EXIT.", true);
 }
 
-void Kit::showReturnLegend() {
+ScreenExit Kit::showReturnLegend() {
   poke(1, 25, 0x74, " PRESS       to RETURN to Main Menu,  PRESS       to QUIT BLAX.");
   poke(8, 25, 0x4F, kEndLabel);
   poke(45, 25, 0x4F, kEscLabel);
-  do {
-    readKey();
-  } while (lastKeyScan != scan::kEnd && lastKeyScan != scan::kEsc);
-  session_.lastCommand = lastKeyScan;
-  if (lastKeyScan == scan::kEsc) session_.quitRequested = true;
+  for (;;) {
+    const std::uint8_t key = readKey().scan;
+    if (key == scan::kEnd) return ScreenExit::kBack;
+    if (key == scan::kEsc) return ScreenExit::kQuit;
+  }
 }
 
 void Kit::drawReportHeader() {

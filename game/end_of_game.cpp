@@ -23,14 +23,12 @@ constexpr int kFlickerFrameMs = 50;
 }  // namespace
 
 void Game::endSession() {
-  if (!session_.setupAborted) {
-    if (session_.gameFinished) endOfGame();
-    while (kit_.askYesNo(" Do you wish to SAVE the results of this session (Y/N) ?")) {
-      const SaveResult result = filebase_.saveSession(*market_, session_);
-      if (result.ok) break;
-      // Nothing is lost: the users may free space (say) and answer the question again.
-      kit_.showMessage(" " + result.message, true);
-    }
+  if (session_.gameFinished) endOfGame();
+  while (kit_.askYesNo(" Do you wish to SAVE the results of this session (Y/N) ?")) {
+    const SaveResult result = filebase_.saveSession(*market_, session_);
+    if (result.ok) break;
+    // Nothing is lost: the users may free space (say) and answer the question again.
+    kit_.showMessage(" " + result.message, true);
   }
   filebase_.closeFilebase();
 }

@@ -69,14 +69,15 @@ void Game::setStartStamp(std::string date, std::string time) {
 int Game::run() {
   if (!kit_.displaySupported()) return 0;
   if (startUp()) {
-    runMarketStart();
-    if (!stopProgram_) {
+    const MarketStart start = runMarketStart();
+    if (start == MarketStart::kReady) {
       session_.currentStore = 0;
-      session_.lastCommand = 0;
-      if (!session_.quitRequested) drawMainScreen(kit_, session_, trend_);
-      session_.quitConfirmed = false;
+      drawMainScreen(kit_, session_, trend_);
       commandLoop();
       endSession();
+    } else if (start == MarketStart::kAbandoned) {
+      // Nothing was played: no save question, only the files opened so far are closed.
+      filebase_.closeFilebase();
     }
   }
   shutDown();
@@ -91,39 +92,29 @@ bool Game::startUp() {
   kit_.hideCursor();
 
   showTitleScreen(kit_, pc_, session_, (directory_ / kTitlePicture).string());
+  std::uint8_t key = 0;
   do {
-    kit_.readKey();
-  } while (kit_.lastKeyScan != scan::kEsc && kit_.lastKeyScan != scan::kEnter);
+    key = kit_.readKey().scan;
+  } while (key != scan::kEsc && key != scan::kEnter);
   if (session_.pictureShown) kit_.setVideoMode(session_.savedTextMode);
 
-  if (kit_.lastKeyScan == scan::kEnter) {
-    session_.quitRequested = false;
-  } else {
+  const bool start = key == scan::kEnter;
+  if (!start) {
     kit_.clearScreen();
     kit_.write(1, 20, 0x0E, "ESC ===>   E X I T  selected,  press any key ...");
-    session_.quitRequested = true;
     kit_.readKey();
   }
   kit_.hideCursor();
-  return !session_.quitRequested;
+  return start;
 }
 
 void Game::commandLoop() {
-  while (!session_.quitRequested) {
-    executeCommand(session_.lastCommand);
-    if (session_.quitConfirmed != session_.quitRequested) {
-      const bool quit = kit_.askYesNo(kQuitQuestion);
-      session_.quitRequested = quit;
-      session_.quitConfirmed = quit;
-    }
-    if (session_.quitConfirmed) {
-      session_.quitRequested = true;
-      break;
-    }
+  std::uint8_t command = 0;  // the first pass executes nothing
+  for (;;) {
+    if (executeCommand(command) == ScreenExit::kQuit && kit_.askYesNo(kQuitQuestion)) return;
     do {
-      kit_.readKey();
-    } while (!isCommandKey(kit_.lastKeyScan));
-    session_.lastCommand = kit_.lastKeyScan;
+      command = kit_.readKey().scan;
+    } while (!isCommandKey(command));
   }
 }
 
@@ -133,35 +124,32 @@ bool Game::requireStore() {
   return false;
 }
 
-void Game::reportCommand(void (*report)(Kit&, SessionState&, MarketState&)) {
-  if (requireStore()) report(kit_, session_, *market_);
+ScreenExit Game::reportCommand(ScreenExit (*report)(Kit&, SessionState&, MarketState&)) {
+  ScreenExit exit = ScreenExit::kBack;
+  if (requireStore()) exit = report(kit_, session_, *market_);
   drawMainScreen(kit_, session_, trend_);
+  return exit;
 }
 
-void Game::executeCommand(std::uint8_t scanCode) {
+ScreenExit Game::executeCommand(std::uint8_t scanCode) {
+  ScreenExit exit = ScreenExit::kBack;
   switch (scanCode) {
-    case 0:
-      return;
-    case scan::kEsc: {
-      const bool quit = kit_.askYesNo(kQuitQuestion);
-      session_.quitRequested = quit;
-      session_.quitConfirmed = quit;
-      return;
-    }
+    case scan::kEsc:
+      return ScreenExit::kQuit;
     case scan::kR:
       if (requireStore()) {
-        printStatusReport(kit_, session_, *market_, pc_.printers, directory_.string());
+        exit = printStatusReport(kit_, session_, *market_, pc_.printers, directory_.string());
       }
       drawMainScreen(kit_, session_, trend_);
-      return;
+      return exit;
     case scan::kI:
       if (session_.gameFinished) {
         kit_.showFinishedMessages();
       } else if (requireStore()) {
-        runDecisionForm(kit_, session_, *market_);
+        exit = runDecisionForm(kit_, session_, *market_);
       }
       drawMainScreen(kit_, session_, trend_);
-      return;
+      return exit;
     case scan::kO:
       return reportCommand(showOperatingStatement);
     case scan::kP:
@@ -177,26 +165,40 @@ void Game::executeCommand(std::uint8_t scanCode) {
     case scan::kN:
       return reportCommand(showNetWorthComparison);
     case scan::kH:
-      return showHistogramScreen();
+      showHistogramScreen();
+      return exit;
     case scan::kF1:
-      return selectStore(1);
+      selectStore(1);
+      return exit;
     case scan::kF2:
-      return selectStore(2);
+      selectStore(2);
+      return exit;
     case scan::kF3:
-      if (session_.storeCount < 3) return kit_.showMessage(kInactiveStore, true);
-      return selectStore(3);
+      if (session_.storeCount < 3)
+        kit_.showMessage(kInactiveStore, true);
+      else
+        selectStore(3);
+      return exit;
     case scan::kF4:
-      if (session_.storeCount != 4) return kit_.showMessage(kInactiveStore, true);
-      return selectStore(4);
+      if (session_.storeCount != 4)
+        kit_.showMessage(kInactiveStore, true);
+      else
+        selectStore(4);
+      return exit;
     case scan::kF10:
-      if (session_.gameFinished) return kit_.showFinishedMessages();
-      if (!requireStore()) return;
-      return storeEnd();
+      if (session_.gameFinished)
+        kit_.showFinishedMessages();
+      else if (requireStore())
+        storeEnd();
+      return exit;
     case scan::kEnd:
-      if (session_.gameFinished) return kit_.showFinishedMessages();
-      return periodEnd();
-    default:
-      return;
+      if (session_.gameFinished)
+        kit_.showFinishedMessages();
+      else
+        periodEnd();
+      return exit;
+    default:  // 0, the first pass of the loop
+      return exit;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,15 @@ class Game {
   // The steps of run(), for tests that start part-way.
   // Console set-up and the title screen; false when the program is to end at once.
   bool startUp();
-  // Loading, saved-games summary and market setup; a market is ready unless quitRequested.
-  void runMarketStart();
+  // How the market start sequence ended.
+  enum class MarketStart {
+    kReady,      // a market is set up or continued: the command loop runs
+    kAbandoned,  // the setup was left with Esc, or a start-up check ends the session: the
+                 // files opened so far are closed, nothing is asked or saved
+    kStopped,    // a start-up failure that ends the program at once
+  };
+  // Loading, saved-games summary and market setup.
+  MarketStart runMarketStart();
   // Until the users confirm the quit question.
   void commandLoop();
   // Ranking and END OF GAME screen when the game is finished, the save question, closing.
@@ -42,12 +50,15 @@ class Game {
   // Text attribute 0x07, cleared screen, normal cursor.
   void shutDown();
 
-  // One command of the loop (a scan code of the command table).
-  void executeCommand(std::uint8_t scanCode);
+  // One command of the loop (a scan code of the command table). kQuit when the command
+  // asks to end the session (Esc, or a screen left with Esc): the loop then asks " Quit
+  // (Y/N) ?".
+  ScreenExit executeCommand(std::uint8_t scanCode);
 
   // Parts of the market setup, reachable for tests.
   void drawSavedGamesSummary();
-  void runMarketSetup();
+  // The setup menu; true once a market is chosen, false when it is left with Esc.
+  bool runMarketSetup();
 
   Kit& kit() { return kit_; }
   SessionState& session() { return session_; }
@@ -59,19 +70,22 @@ class Game {
   void setStartStamp(std::string date, std::string time);
 
  private:
-  bool handleStartup(const StartupResult& result);
+  // nullopt when the step succeeded; otherwise its message has been shown.
+  std::optional<MarketStart> refuseStart(const StartupResult& result);
   void selectStore(int store);
   void storeEnd();
   void periodEnd();
   void showHistogramScreen();
-  void reportCommand(void (*report)(Kit&, SessionState&, MarketState&));
+  ScreenExit reportCommand(ScreenExit (*report)(Kit&, SessionState&, MarketState&));
   bool requireStore();
 
   void drawSummaryWindow();
   void drawMenuLegend();
   void fillLegendRows();
-  bool newMarket();
-  bool continueMarket();
+  // Each true once the market is chosen. `quitAsked` is set when an entry is left with Esc,
+  // and once set no entry is offered again.
+  bool newMarket(bool& quitAsked);
+  bool continueMarket(bool& quitAsked);
 
   void endOfGame();
 
@@ -87,7 +101,6 @@ class Game {
   std::vector<std::string> summaryLines_;
   int summaryTop_ = 1;
   int summaryBottom_ = 1;
-  bool stopProgram_ = false;
 };
 
 }  // namespace blax

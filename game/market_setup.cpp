@@ -35,17 +35,14 @@ StampTime stampTimeOf(const DateTime& t) {
 
 }  // namespace
 
-bool Game::handleStartup(const StartupResult& result) {
-  if (result.ok()) return true;
+std::optional<Game::MarketStart> Game::refuseStart(const StartupResult& result) {
+  if (result.ok()) return std::nullopt;
   kit_.showMessage(result.message, true);
-  session_.quitRequested = true;
-  session_.setupAborted = true;
-  if (result.kind == StartupResult::Kind::kStop) stopProgram_ = true;
-  return false;
+  return result.kind == StartupResult::Kind::kStop ? MarketStart::kStopped
+                                                   : MarketStart::kAbandoned;
 }
 
-void Game::runMarketStart() {
-  session_.quitRequested = false;
+Game::MarketStart Game::runMarketStart() {
   session_.clockStarted = false;
   kit_.chooseDisplayAttributes(session_.monochrome);
   for (std::string& name : session_.managerName) name = std::string(16, ' ');
@@ -55,20 +52,16 @@ void Game::runMarketStart() {
   kit_.setTextAttribute(0x07);
 
   MarketState& market = *market_;
-  if (!handleStartup(filebase_.readSystemLog(market))) return;
-  if (!handleStartup(filebase_.checkLogDate(market, stampTimeOf(pc_.clock.now())))) return;
+  if (auto refused = refuseStart(filebase_.readSystemLog(market))) return *refused;
+  if (auto refused = refuseStart(filebase_.checkLogDate(market, stampTimeOf(pc_.clock.now()))))
+    return *refused;
   setStartStamp(filebase_.stamp().date(), filebase_.stamp().time());
-  if (!handleStartup(filebase_.readFactors(market))) return;
-  if (!handleStartup(filebase_.readActivitySummaries(market))) return;
-  session_.setupAborted = false;
+  if (auto refused = refuseStart(filebase_.readFactors(market))) return *refused;
+  if (auto refused = refuseStart(filebase_.readActivitySummaries(market))) return *refused;
 
   drawSavedGamesSummary();
   session_.gameFinished = false;
-  runMarketSetup();
-  if (session_.quitRequested) {
-    session_.setupAborted = true;
-    return;
-  }
+  if (!runMarketSetup()) return MarketStart::kAbandoned;
 
   filebase_.loadArea(market, session_.areaLetter, session_.storeCount);
   if (!session_.continuingMarket) {
@@ -79,6 +72,7 @@ void Game::runMarketStart() {
   }
   initTrendIndicators(market, trend_, session_.storeCount);
   for (int s = 1; s <= session_.storeCount; ++s) session_.decisionsSubmitted[s] = false;
+  return MarketStart::kReady;
 }
 
 void Game::fillLegendRows() {
@@ -137,28 +131,24 @@ void Game::drawSummaryWindow() {
   }
 }
 
-void Game::runMarketSetup() {
+bool Game::runMarketSetup() {
   const bool nothingSaved = market_->systemLog.lastGameKey.text() == "A00";
   const int count = static_cast<int>(summaryLines_.size());
+  bool quitAsked = false;
   for (;;) {
     std::uint8_t key = 0;
     for (;;) {
-      kit_.readKey();
-      key = kit_.lastKeyScan;
+      key = kit_.readKey().scan;
       if (key == scan::kEsc || key == kDigitOne) break;
       if (!nothingSaved && (key == kDigitTwo || key == scan::kUp || key == scan::kDown)) break;
     }
-    session_.lastCommand = key;
-    if (key == scan::kEsc) {
-      session_.quitRequested = true;
-      return;
-    }
+    if (key == scan::kEsc) return false;
     if (key == kDigitOne || key == kDigitTwo) {
-      if (key == kDigitOne ? newMarket() : continueMarket()) return;
+      if (key == kDigitOne ? newMarket(quitAsked) : continueMarket(quitAsked)) return true;
       // Left with Esc, the menu reads on as the entry left the screen: only Esc and the
       // arrows still act, so the legend is not offered again. When no area was free, the
       // menu is offered again as it was.
-      if (!session_.quitRequested) {
+      if (!quitAsked) {
         drawMenuLegend();
         kit_.putAttributes(0x74, 1, 25, 79);
         kit_.write(1, 25, 0x74, "  Enter your choice ... ");
@@ -178,7 +168,7 @@ void Game::runMarketSetup() {
   }
 }
 
-bool Game::newMarket() {
+bool Game::newMarket(bool& quitAsked) {
   fillLegendRows();
   MarketState& market = *market_;
   const std::optional<int> area =
@@ -192,27 +182,35 @@ bool Game::newMarket() {
 
   const std::string countPrompt =
       std::string("Market area assigned is ") + letter + ".  Enter No. of stores (2-4) ...";
+  if (quitAsked) return false;
   int storeCount = 0;
-  while (!session_.quitRequested) {
-    kit_.editLine(0x1E, 20, 1, 0x1F, 20, 60, 1, countPrompt, kit_.editText);
-    if (kit_.editText.size() == 1 && kit_.editText[0] >= '2' && kit_.editText[0] <= '4') {
-      storeCount = kit_.editText[0] - '0';
+  for (;;) {
+    const EditResult entry = kit_.editLine(0x1E, 20, 1, 0x1F, 20, 60, 1, countPrompt);
+    if (entry.end == EditEnd::kEsc) {
+      quitAsked = true;
+      return false;
+    }
+    if (entry.text.size() == 1 && entry.text[0] >= '2' && entry.text[0] <= '4') {
+      storeCount = entry.text[0] - '0';
       break;
     }
   }
-  if (session_.quitRequested) return false;
 
   OneBased<std::string, 4> names;
   for (int i = 1; i <= 4; ++i) names[i] = std::string(16, ' ');
-  for (int i = 1; i <= storeCount && !session_.quitRequested; ++i) {
+  for (int i = 1; i <= storeCount; ++i) {
+    EditResult entry;
     do {
       kit_.putCells(cell(0x1F, ' '), 1, 20, 79);
-      kit_.editLine(0x1E, 20, 1, 0x1F, 20, 45, 16,
-                    "Enter the Manager's Name for Store No. " + std::to_string(i), kit_.editText);
-    } while (!session_.quitRequested && kit_.editText == " ");
-    names[i] = padName(kit_.editText);
+      entry = kit_.editLine(0x1E, 20, 1, 0x1F, 20, 45, 16,
+                            "Enter the Manager's Name for Store No. " + std::to_string(i));
+      if (entry.end == EditEnd::kEsc) {
+        quitAsked = true;
+        return false;
+      }
+    } while (entry.text == " ");
+    names[i] = padName(entry.text);
   }
-  if (session_.quitRequested) return false;
 
   session_.areaLetter = letter;
   session_.storeCount = static_cast<std::int16_t>(storeCount);
@@ -241,14 +239,18 @@ bool Game::newMarket() {
   return true;
 }
 
-bool Game::continueMarket() {
+bool Game::continueMarket(bool& quitAsked) {
   fillLegendRows();
   const MarketState& market = *market_;
-  while (!session_.quitRequested) {
-    kit_.editLine(0x1E, 20, 1, 0x1F, 20, 29, 1, "ENTER MARKET AREA (A-G) ...", kit_.editText);
-    if (session_.quitRequested || kit_.editText.empty()) continue;
-    const char letter =
-        static_cast<char>(std::toupper(static_cast<unsigned char>(kit_.editText[0])));
+  while (!quitAsked) {
+    const EditResult entry =
+        kit_.editLine(0x1E, 20, 1, 0x1F, 20, 29, 1, "ENTER MARKET AREA (A-G) ...");
+    if (entry.end == EditEnd::kEsc) {
+      quitAsked = true;
+      continue;
+    }
+    if (entry.text.empty()) continue;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry.text[0])));
     if (letter < 'A' || letter > 'G') continue;
 
     const int area = letter - 'A';

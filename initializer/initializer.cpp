@@ -118,9 +118,9 @@ class Initializer {
   // True for Enter (start), false for Escape (quit); every other key is ignored.
   bool waitForStartOrQuit() {
     for (;;) {
-      kit_.readKey();
-      if (kit_.lastKeyScan == scan::kEnter) return true;
-      if (kit_.lastKeyScan == scan::kEsc) return false;
+      const std::uint8_t key = kit_.readKey().scan;
+      if (key == scan::kEnter) return true;
+      if (key == scan::kEsc) return false;
     }
   }
 

@@ -17,12 +17,8 @@ struct SessionState {
   std::uint8_t gameLength = 0;
   bool gameFinished = false;
   bool continuingMarket = false;
-  bool setupAborted = false;
-  bool quitRequested = false;
-  bool quitConfirmed = false;
   OneBased<bool, 4> decisionsSubmitted{};
   OneBased<std::string, 4> managerName{};  // each padded with blanks to 16 characters
-  std::uint8_t lastCommand = 0;            // scan code of the command being executed
   bool monochrome = false;
   bool pictureShown = false;
   std::int16_t savedTextMode = 3;

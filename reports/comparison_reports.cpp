@@ -23,7 +23,7 @@ int storesInMarket(const SessionState& session) {
 
 }  // namespace
 
-void showNetWorthComparison(Kit& kit, SessionState& session, MarketState& market) {
+ScreenExit showNetWorthComparison(Kit& kit, SessionState& session, MarketState& market) {
   beginReport(kit, " NET WORTH COMPARISON ");
 
   ReportLine(kit, 12, 7, H).text("STORE No.");
@@ -51,10 +51,10 @@ void showNetWorthComparison(Kit& kit, SessionState& session, MarketState& market
   }
   kit.setTextAttribute(N);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
-void showShareOfMarket(Kit& kit, SessionState& session, MarketState& market) {
+ScreenExit showShareOfMarket(Kit& kit, SessionState& session, MarketState& market) {
   beginReport(kit, " SHARE OF MARKET ");
 
   ReportLine(kit, 18, 4, H).text("--- MARKET SHARE % BY DEPT ---");
@@ -82,17 +82,16 @@ void showShareOfMarket(Kit& kit, SessionState& session, MarketState& market) {
   }
   kit.setTextAttribute(N);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
-void showPastPerformance(Kit& kit, SessionState& session, MarketState& market) {
+ScreenExit showPastPerformance(Kit& kit, SessionState& session, MarketState& market) {
   beginReport(kit, " PAST PERFORMANCE ");
 
   const int periods = std::min<int>(session.currentPeriod, 6);
   if (periods == 0) {
     kit.showMessage(" THERE IS NO PAST PERFORMANCE TO DISPLAY", true);
-    endReport(kit);
-    return;
+    return endReport(kit);
   }
   kit.showMessage(" CURRENT Period on Left --- Up to 6 PREVIOUS Periods on Right", false);
   kit.setTextAttribute(N);
@@ -143,7 +142,7 @@ void showPastPerformance(Kit& kit, SessionState& session, MarketState& market) {
   }
   kit.setTextAttribute(N);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
 }  // namespace blax

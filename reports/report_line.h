@@ -56,7 +56,7 @@ inline void beginReport(Kit& kit, std::string_view title) {
   kit.drawReportHeader();
   kit.setTextAttribute(kNormalAttribute);
 }
-inline void endReport(Kit& kit) { kit.showReturnLegend(); }
+inline ScreenExit endReport(Kit& kit) { return kit.showReturnLegend(); }
 
 // The store label of the comparison reports: " t " in reportAttributeA.
 inline void storeLabel(ReportLine& line, const Kit& kit, int store, std::uint8_t after) {

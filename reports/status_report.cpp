@@ -47,9 +47,9 @@ void printPage(Kit& kit, SessionState& session, MarketState& market, PrinterPort
 
 }  // namespace
 
-void printStatusReport(Kit& kit, SessionState& session, MarketState& market, PrinterPorts& printer,
-                       const std::string& workingDirectory) {
-  if (session.currentStore < 1 || session.currentStore > 4) return;
+ScreenExit printStatusReport(Kit& kit, SessionState& session, MarketState& market,
+                             PrinterPorts& printer, const std::string& workingDirectory) {
+  if (session.currentStore < 1 || session.currentStore > 4) return ScreenExit::kBack;
   beginReport(kit, " PRINTED REPORT ");
 
   kit.write(7, 6, kChoiceAttribute, "The default is an EPSON FX or LQ compatible printer.");
@@ -57,9 +57,8 @@ void printStatusReport(Kit& kit, SessionState& session, MarketState& market, Pri
             "Press < D > if you wish to use an HP DeskJet compatible printer.");
   kit.write(7, 8, kChoiceAttribute, "press any other key to go with the default ......");
 
-  kit.readKey();
   const PrinterFamily family =
-      kit.lastKeyScan == scan::kD ? PrinterFamily::kHpDeskJet : PrinterFamily::kEpson;
+      kit.readKey().scan == scan::kD ? PrinterFamily::kHpDeskJet : PrinterFamily::kEpson;
   kit.write(20, 10, kAssumedAttribute,
             family == PrinterFamily::kHpDeskJet ? " HP DeskJet compatibility assumed ... "
                                                 : " EPSON FX or LQ compatibility assumed ... ");
@@ -77,10 +76,10 @@ void printStatusReport(Kit& kit, SessionState& session, MarketState& market, Pri
       .text(" TO RETURN TO MAIN MENU ");
 
   for (;;) {
-    kit.readKey();
+    const std::uint8_t key = kit.readKey().scan;
     const bool ready = anyPortOnLine(printer);
-    if (kit.lastKeyScan == scan::kEnd) break;
-    if (kit.lastKeyScan == scan::kEnter) {
+    if (key == scan::kEnd) break;
+    if (key == scan::kEnter) {
       if (ready) {
         printPage(kit, session, market, printer, family, workingDirectory);
         break;
@@ -89,7 +88,7 @@ void printStatusReport(Kit& kit, SessionState& session, MarketState& market, Pri
     }
   }
 
-  endReport(kit);
+  return endReport(kit);
 }
 
 }  // namespace blax

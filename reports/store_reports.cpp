@@ -19,8 +19,8 @@ bool storeSelected(const SessionState& session) {
 
 }  // namespace
 
-void showBalanceSheet(Kit& kit, SessionState& session, MarketState& market) {
-  if (!storeSelected(session)) return;
+ScreenExit showBalanceSheet(Kit& kit, SessionState& session, MarketState& market) {
+  if (!storeSelected(session)) return ScreenExit::kBack;
   const StoreDetailRecord& sd = market.storeRecords[session.currentStore];
   beginReport(kit, " BALANCE SHEET ");
 
@@ -50,11 +50,11 @@ void showBalanceSheet(Kit& kit, SessionState& session, MarketState& market) {
       .blanks(10)
       .fixed(sd.netWorth, 6, 0);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
-void showCashManagement(Kit& kit, SessionState& session, MarketState& market) {
-  if (!storeSelected(session)) return;
+ScreenExit showCashManagement(Kit& kit, SessionState& session, MarketState& market) {
+  if (!storeSelected(session)) return ScreenExit::kBack;
   const StoreDetailRecord& sd = market.storeRecords[session.currentStore];
   const DecisionRecord& dr = market.submittedDecisions[session.currentStore];
   beginReport(kit, " CASH MANAGEMENT ");
@@ -109,11 +109,11 @@ void showCashManagement(Kit& kit, SessionState& session, MarketState& market) {
       .attr(H)
       .fixed(sd.emergencyLoan, 6, 0);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
-void showGeneralReport(Kit& kit, SessionState& session, MarketState& market) {
-  if (!storeSelected(session)) return;
+ScreenExit showGeneralReport(Kit& kit, SessionState& session, MarketState& market) {
+  if (!storeSelected(session)) return ScreenExit::kBack;
   const StoreDetailRecord& sd = market.storeRecords[session.currentStore];
   beginReport(kit, " GENERAL REPORT ");
 
@@ -168,11 +168,11 @@ void showGeneralReport(Kit& kit, SessionState& session, MarketState& market) {
       .text("NUMBER OF CUSTOMERS ................   ")
       .integer(sd.customerCount, 5);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
-void showOperatingStatement(Kit& kit, SessionState& session, MarketState& market) {
-  if (!storeSelected(session)) return;
+ScreenExit showOperatingStatement(Kit& kit, SessionState& session, MarketState& market) {
+  if (!storeSelected(session)) return ScreenExit::kBack;
   const StoreDetailRecord& sd = market.storeRecords[session.currentStore];
   beginReport(kit, " OPERATING STATEMENT ");
 
@@ -267,7 +267,7 @@ void showOperatingStatement(Kit& kit, SessionState& session, MarketState& market
       .blanks(5)
       .fixed(sd.netProfitPercent, 4, 1);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
 }  // namespace blax

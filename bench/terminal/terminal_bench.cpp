@@ -47,12 +47,12 @@ int main(int argc, char** argv) {
     };
     acknowledge("ready");
     for (;;) {
-      kit.readKey();
-      if (kit.lastKeyScan == blax::scan::kEsc) break;
-      if (kit.lastKeyChar == 'x') {
+      const blax::KeyStroke key = kit.readKey();
+      if (key.scan == blax::scan::kEsc) break;
+      if (key.ch == 'x') {
         kit.writeChar(40, 12, 0x1E, '#');  // same attribute as the box's inside
         acknowledge("x");
-      } else if (kit.lastKeyChar == 'c') {
+      } else if (key.ch == 'c') {
         kit.writeChar(40, 13, 0x4F, '#');
         acknowledge("c");
       }

@@ -154,8 +154,7 @@ TEST_F(KitTest, WaitingMessageShowsStarsAndLeavesTheKeyForTheNextRead) {
   screen.put(1, 25, 'x', 0x07);
   kit.showMessage("Inactive store.", true);
   EXPECT_TRUE(hasRun(screen, 1, 25, 79, ' ', 0x74));  // blanked again after the key
-  kit.readKey();
-  EXPECT_EQ(kit.lastKeyScan, scan::kF2);
+  EXPECT_EQ(kit.readKey().scan, scan::kF2);
 }
 
 TEST_F(KitTest, WaitingMessageWhileWaiting) {
@@ -173,8 +172,8 @@ TEST_F(KitTest, WaitingMessageWhileWaiting) {
 TEST_F(KitTest, FinishedMessagesWaitOneAfterTheOther) {
   h.addKeys("a b");
   kit.showFinishedMessages();
-  kit.readKey();
-  EXPECT_EQ(kit.lastKeyChar, 'b');  // 'a' ended the first message and was flushed by the second
+  // 'a' ended the first message and was flushed by the second
+  EXPECT_EQ(kit.readKey().ch, 'b');
   EXPECT_EQ(h.scriptRemaining(), 0u);
 }
 
@@ -203,9 +202,8 @@ TEST_F(KitTest, AskYesNoShowsTheQuestionCutTo70) {
 
 TEST_F(KitTest, ReturnLegendReadsEndOrEsc) {
   h.addKeys("x Enter End");
-  kit.showReturnLegend();
-  EXPECT_EQ(session.lastCommand, scan::kEnd);
-  EXPECT_FALSE(session.quitRequested);
+  EXPECT_EQ(kit.showReturnLegend(), ScreenExit::kBack);
+  EXPECT_EQ(h.scriptRemaining(), 0u);
   EXPECT_TRUE(hasText(screen, 1, 25, " PRESS ", 0x74));
   EXPECT_TRUE(hasText(screen, 8, 25, " END ", 0x4F));
   EXPECT_TRUE(hasText(screen, 13, 25, " to RETURN to Main Menu,  PRESS ", 0x74));
@@ -213,9 +211,7 @@ TEST_F(KitTest, ReturnLegendReadsEndOrEsc) {
   EXPECT_TRUE(hasText(screen, 50, 25, " to QUIT BLAX.", 0x74));
 
   h.addKeys("Esc");
-  kit.showReturnLegend();
-  EXPECT_EQ(session.lastCommand, scan::kEsc);
-  EXPECT_TRUE(session.quitRequested);
+  EXPECT_EQ(kit.showReturnLegend(), ScreenExit::kQuit);
 }
 
 TEST_F(KitTest, ReportHeader) {

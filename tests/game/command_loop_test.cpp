@@ -12,8 +12,6 @@ struct LoopFixture : GameFixture {
   LoopFixture(std::string_view script, int stores) : GameFixture(script) {
     newMarketInMemory(stores);
     drawMainScreen(kit(), session(), game.trend());
-    session().quitConfirmed = false;
-    session().lastCommand = 0;
   }
   // Runs the command loop; true when it ended (quit confirmed), false when it waited for
   // a key after the script.
@@ -201,16 +199,15 @@ TEST(CommandLoop, HistogramKeyWithThePicture) {
 
 TEST(CommandLoop, QuitQuestion) {
   {
+    // Only Y or N answer; N goes back to the loop, which reads F2 next.
     LoopFixture f("F1 Esc x Enter n F2", 2);
     EXPECT_FALSE(f.loop());
-    EXPECT_FALSE(f.session().quitRequested);
     EXPECT_EQ(f.session().currentStore, 2);
   }
   {
     LoopFixture f("Esc Y", 2);
     EXPECT_TRUE(f.loop());
-    EXPECT_TRUE(f.session().quitRequested);
-    EXPECT_TRUE(f.session().quitConfirmed);
+    EXPECT_EQ(f.hp.scriptRemaining(), 0u);
   }
   {
     LoopFixture f("Esc", 2);
@@ -222,7 +219,6 @@ TEST(CommandLoop, QuitQuestion) {
 TEST(CommandLoop, EscInAScreenAsksAndNReturnsWithTheStoreSelected) {
   LoopFixture f("F1 I Esc n", 2);
   EXPECT_FALSE(f.loop());
-  EXPECT_FALSE(f.session().quitRequested);
   EXPECT_EQ(f.session().currentStore, 1);
   EXPECT_EQ(f.text(6, 3, 11), " BLAX INC. ");  // the main screen again
   EXPECT_EQ(f.text(35, 19, 1), "1");

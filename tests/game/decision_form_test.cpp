@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "console/kit.h"
 #include "tests/game/game_fixture.h"
 
@@ -20,15 +22,17 @@ struct FormFixture : GameFixture {
     newMarketInMemory(2);
     session().currentStore = 1;
   }
-  // Runs the form; true when it returned, false when it still waited for a key.
+  // Runs the form; true when it returned (how it was left is in `exit`), false when it
+  // still waited for a key.
   bool run() {
     try {
-      runDecisionForm(kit(), session(), market());
+      exit = runDecisionForm(kit(), session(), market());
       return true;
     } catch (const ScriptExhausted&) {
       return false;
     }
   }
+  std::optional<ScreenExit> exit;
   DecisionRecord& working() { return market().workingDecisions[1]; }
 };
 
@@ -84,7 +88,7 @@ TEST(DecisionForm, LayoutLegendAndBothColumns) {
 TEST(DecisionForm, StartKeysOtherThanEnterEndEscAreIgnored) {
   FormFixture f("a F1 Esc");
   ASSERT_TRUE(f.run());
-  EXPECT_TRUE(f.session().quitRequested);
+  EXPECT_EQ(f.exit, ScreenExit::kQuit);
 }
 
 TEST(DecisionForm, EighteenEntersVisitEveryRowAndChangeNothing) {
@@ -98,7 +102,7 @@ TEST(DecisionForm, EighteenEntersVisitEveryRowAndChangeNothing) {
   expected.marginPercent[1] = Real6(7);
   EXPECT_EQ(f.working(), expected);
   EXPECT_EQ(f.market().submittedDecisions[1], submitted);
-  EXPECT_FALSE(f.session().quitRequested);
+  EXPECT_EQ(f.exit, ScreenExit::kBack);
 }
 
 TEST(DecisionForm, MarginTextsAcceptedAndRefused) {
@@ -228,7 +232,7 @@ TEST(DecisionForm, StaffCheckKeepsTheValueAndRepeatsUntilCorrected) {
   f.market().storeRecords[1].staffDepts134 = 10;
   ASSERT_TRUE(f.run());
   EXPECT_EQ(f.working().staffChangeDept2, -2);
-  EXPECT_FALSE(f.session().quitRequested);
+  EXPECT_EQ(f.exit, ScreenExit::kBack);
 
   FormFixture g(script.substr(0, script.find(" x")));
   g.market().storeRecords[1].staffDept2 = 3;
@@ -265,7 +269,7 @@ TEST(DecisionForm, PendingStaffChangesStartAtZeroEachOpening) {
 TEST(DecisionForm, EscInAFieldRequestsTheQuit) {
   FormFixture f("Enter '12' Esc");
   ASSERT_TRUE(f.run());
-  EXPECT_TRUE(f.session().quitRequested);
+  EXPECT_EQ(f.exit, ScreenExit::kQuit);
 }
 
 TEST(DecisionForm, SubmittedStoreGetsNoFurtherInput) {

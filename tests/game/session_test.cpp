@@ -349,8 +349,7 @@ TEST_F(SessionTest, DateBeforeTheLogEndsWithoutSaveQuestion) {
   }
   {
     Program r(dir.path(), "Enter x", DateTime{1993, 2, 28, 12, 0, 0, 0});
-    EXPECT_EQ(r.run(), 0);
-    EXPECT_TRUE(r.game.session().setupAborted);
+    EXPECT_EQ(r.run(), 0);  // no save question: the script has no answer for it
     EXPECT_EQ(fileBytes(file("BISYSLOG.DAT")), before);
   }
 }
@@ -360,7 +359,6 @@ TEST_F(SessionTest, EscAtTheMenuSavesNothing) {
   {
     Program r(dir.path(), "Enter Esc");
     EXPECT_EQ(r.run(), 0);  // no save question: the script has no answer for it
-    EXPECT_TRUE(r.game.session().setupAborted);
     EXPECT_EQ(fileBytes(file("BI0LG.DAT")), before);
 
     // Esc inside an entry leaves only Esc working at the menu.

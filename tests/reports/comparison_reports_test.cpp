@@ -14,7 +14,7 @@ constexpr std::uint8_t N = 0x07, H = 0x0E, A = 0x5E, B = 0x0C, Cyan = 0x0B;
 
 TEST(ComparisonReports, TitlesAndReturn) {
   struct Case {
-    void (*show)(Kit&, SessionState&, MarketState&);
+    ScreenExit (*show)(Kit&, SessionState&, MarketState&);
     const char* title;
   };
   const Case cases[] = {
@@ -25,15 +25,13 @@ TEST(ComparisonReports, TitlesAndReturn) {
   for (const Case& c : cases) {
     ReportScreen s("End");
     const MarketState before = s.market;
-    c.show(s.kit, s.session, s.market);
+    EXPECT_EQ(c.show(s.kit, s.session, s.market), ScreenExit::kBack);
     const int length = static_cast<int>(std::strlen(c.title));
     EXPECT_EQ(s.at(78 - length, 1, length), c.title);
-    EXPECT_EQ(s.session.lastCommand, 79);
     EXPECT_EQ(s.market, before);
 
     ReportScreen esc("Esc");
-    c.show(esc.kit, esc.session, esc.market);
-    EXPECT_TRUE(esc.session.quitRequested) << c.title;
+    EXPECT_EQ(c.show(esc.kit, esc.session, esc.market), ScreenExit::kQuit) << c.title;
   }
 }
 
@@ -131,8 +129,9 @@ TEST(PastPerformance, NothingToShowBeforeTheFirstPeriod) {
 
   ReportScreen end("End");
   end.session.currentPeriod = 0;
-  showPastPerformance(end.kit, end.session, end.market);  // End dismisses, then returns
-  EXPECT_EQ(end.session.lastCommand, 79);
+  // End dismisses, then returns
+  EXPECT_EQ(showPastPerformance(end.kit, end.session, end.market), ScreenExit::kBack);
+  EXPECT_EQ(end.hp.scriptRemaining(), 0u);
 }
 
 TEST(PastPerformance, ColumnsFollowTheHistorySlots) {

@@ -14,7 +14,7 @@ constexpr std::uint8_t N = 0x07, H = 0x0E;
 
 TEST(StoreReports, EachShowsItsTitleAndReturnsOnEndOrEsc) {
   struct Case {
-    void (*show)(Kit&, SessionState&, MarketState&);
+    ScreenExit (*show)(Kit&, SessionState&, MarketState&);
     const char* title;
   };
   const Case cases[] = {
@@ -25,17 +25,14 @@ TEST(StoreReports, EachShowsItsTitleAndReturnsOnEndOrEsc) {
   };
   for (const Case& c : cases) {
     ReportScreen end("x End");
-    c.show(end.kit, end.session, end.market);
+    EXPECT_EQ(c.show(end.kit, end.session, end.market), ScreenExit::kBack);
     const int length = static_cast<int>(std::strlen(c.title));
     EXPECT_EQ(end.at(78 - length, 1, length), c.title);
     EXPECT_EQ(end.attr(78 - length, 1), 0x4F);
-    EXPECT_EQ(end.session.lastCommand, 79);
-    EXPECT_FALSE(end.session.quitRequested);
     EXPECT_EQ(end.hp.scriptRemaining(), 0u);
 
     ReportScreen esc("Esc");
-    c.show(esc.kit, esc.session, esc.market);
-    EXPECT_TRUE(esc.session.quitRequested) << c.title;
+    EXPECT_EQ(c.show(esc.kit, esc.session, esc.market), ScreenExit::kQuit) << c.title;
   }
 }
 
