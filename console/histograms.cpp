@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/kit.h"
+#include "console/session_view.h"
 #include "platform/pc.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 
 namespace blax {
 
@@ -69,7 +69,7 @@ void waitFor(Kit& kit, std::uint8_t scan) {
 
 }  // namespace
 
-HistogramData prepareHistogramData(const SessionState& session, const MarketState& market) {
+HistogramData prepareHistogramData(const SessionView& session, const MarketState& market) {
   HistogramData d;
   d.store = std::clamp<int>(session.currentStore, 1, 4);
   d.managerName = session.managerName[static_cast<std::size_t>(d.store)];
@@ -270,10 +270,11 @@ void HistogramPainter::drawBars(int option) {
   }
 }
 
-void showHistograms(Kit& kit, Pc& pc, SessionState& session, MarketState& market) {
+void showHistograms(Kit& kit, Pc& pc, const SessionView& session, const MarketState& market,
+                    int textMode) {
   if (!pc.vga.graphicsAvailable()) return;
   Graphics g(pc.vga);
-  GraphicsSession graphics(g, session.savedTextMode);
+  GraphicsSession graphics(g, textMode);
   pc.random.randomize();
   g.setColor(kLineColour);
   g.setBkColor(kBackgroundColour);

@@ -13,7 +13,7 @@ std::uint16_t makeCell(std::uint8_t attribute, std::uint8_t ch) {
 
 }  // namespace
 
-Kit::Kit(Pc& pc, SessionState& session) : pc_(pc), session_(session) {}
+Kit::Kit(Pc& pc) : pc_(pc) {}
 
 Kit::~Kit() {
   if (clock_.installed) pc_.timer.remove();
@@ -199,16 +199,16 @@ ScreenExit Kit::showReturnLegend() {
   }
 }
 
-void Kit::drawReportHeader() {
+void Kit::drawReportHeader(const SessionView& session) {
   putCells(makeCell(0x03, cp437::kMediumShade), 1, 2, 79);
   putCells(makeCell(0x01, cp437::kDarkShade), 1, 1, 79);
   poke(2, 1, 0x1A, " BLAX INC. ");
   poke(14, 1, 0x1B, "MARKET AREA");
-  poke(26, 1, 0x1E, std::string(1, session_.areaLetter));
+  poke(26, 1, 0x1E, std::string(1, session.areaLetter));
   poke(30, 1, 0x1B, "STORE No");
-  poke(39, 1, 0x1E, std::to_string(session_.currentStore));
+  poke(39, 1, 0x1E, std::to_string(session.currentStore));
   poke(43, 1, 0x1B, "PERIOD");
-  std::string period = std::to_string(session_.currentPeriod);
+  std::string period = std::to_string(session.currentPeriod);
   if (period.size() < 2) period.insert(0, 2 - period.size(), ' ');
   poke(51, 1, 0x1E, period);
   const std::string_view title = std::string_view(reportTitle).substr(0, 27);

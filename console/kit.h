@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/session_view.h"
 #include "platform/pc.h"
-#include "records/session_state.h"
 
 namespace blax {
 
@@ -53,14 +53,13 @@ struct BoxParameters {
 
 class Kit {
  public:
-  Kit(Pc& pc, SessionState& session);
+  explicit Kit(Pc& pc);
   // Like the exit routine of the clock: the timer hook never outlives the kit.
   ~Kit();
   Kit(const Kit&) = delete;
   Kit& operator=(const Kit&) = delete;
 
   Pc& pc() { return pc_; }
-  SessionState& session() { return session_; }
 
   // --- Kit state (set by the screens, kept between calls) ---
   std::string reportTitle;
@@ -126,7 +125,9 @@ class Kit {
   void showFinishedMessages();
   // Waits for End (back) or Esc (quit asked).
   ScreenExit showReturnLegend();
-  void drawReportHeader();
+  // The common header of the report screens: the session's area, store and period, and
+  // reportTitle.
+  void drawReportHeader(const SessionView& session);
 
   // --- Line entry ---
   // One field of up to 78 characters, with the prompt (when not empty) written before it.
@@ -160,7 +161,6 @@ class Kit {
   void poke(int x, int y, std::uint8_t attribute, std::string_view text);
 
   Pc& pc_;
-  SessionState& session_;
   ClockState clock_;
 };
 

@@ -25,7 +25,9 @@ constexpr int kFlickerFrameMs = 50;
 void Game::endSession() {
   if (session_.gameFinished) endOfGame();
   while (kit_.askYesNo(" Do you wish to SAVE the results of this session (Y/N) ?")) {
-    const SaveResult result = filebase_.saveSession(*market_, session_);
+    const SaveResult result = filebase_.saveSession(
+        *market_, SaveTarget{session_.areaLetter, session_.storeCount, session_.currentPeriod,
+                             session_.continuingMarket});
     if (result.ok) break;
     // Nothing is lost: the users may free space (say) and answer the question again.
     kit_.showMessage(" " + result.message, true);
@@ -49,7 +51,7 @@ void Game::endOfGame() {
 
   session_.currentStore = 0;
   kit_.reportTitle = " END OF GAME ...";
-  kit_.drawReportHeader();
+  kit_.drawReportHeader(viewOf(session_));
   kit_.drawBox(1, 3, 79, 23, 0, ' ', 0x00, 0x70, 0x00, 0x00);
   kit_.drawBox(10, 4, 70, 20, 0, cp437::kLightShade, 0x03, 0x00, 0x00, 0x00);
   kit_.drawShadow(10, 4, 70, 20, cp437::kFullBlock, 0x08, 0x00);

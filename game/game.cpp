@@ -47,17 +47,22 @@ bool isCommandKey(std::uint8_t scan) {
 
 }  // namespace
 
+SessionView viewOf(const SessionState& session) {
+  return {session.areaLetter,    session.storeCount,         session.currentStore,
+          session.currentPeriod, session.decisionsSubmitted, session.managerName};
+}
+
 Game::Game(Pc& pc, std::filesystem::path workingDirectory)
     : pc_(pc),
       directory_(std::move(workingDirectory)),
-      kit_(pc, session_),
+      kit_(pc),
       market_(std::make_unique<MarketState>()),
       filebase_(directory_) {}
 
 Game::Game(Pc& pc, std::filesystem::path workingDirectory, FileOps& ops)
     : pc_(pc),
       directory_(std::move(workingDirectory)),
-      kit_(pc, session_),
+      kit_(pc),
       market_(std::make_unique<MarketState>()),
       filebase_(directory_, ops) {}
 
@@ -91,7 +96,8 @@ bool Game::startUp() {
   session_.savedTextMode = static_cast<std::int16_t>(kit_.videoMode());
   kit_.hideCursor();
 
-  showTitleScreen(kit_, pc_, session_, (directory_ / kTitlePicture).string());
+  session_.pictureShown =
+      showTitleScreen(kit_, pc_, (directory_ / kTitlePicture).string(), session_.savedTextMode);
   std::uint8_t key = 0;
   do {
     key = kit_.readKey().scan;
@@ -124,9 +130,9 @@ bool Game::requireStore() {
   return false;
 }
 
-ScreenExit Game::reportCommand(ScreenExit (*report)(Kit&, SessionState&, MarketState&)) {
+ScreenExit Game::reportCommand(ScreenExit (*report)(Kit&, const SessionView&, const MarketState&)) {
   ScreenExit exit = ScreenExit::kBack;
-  if (requireStore()) exit = report(kit_, session_, *market_);
+  if (requireStore()) exit = report(kit_, viewOf(session_), *market_);
   drawMainScreen(kit_, session_, trend_);
   return exit;
 }
@@ -138,7 +144,8 @@ ScreenExit Game::executeCommand(std::uint8_t scanCode) {
       return ScreenExit::kQuit;
     case scan::kR:
       if (requireStore()) {
-        exit = printStatusReport(kit_, session_, *market_, pc_.printers, directory_.string());
+        exit =
+            printStatusReport(kit_, viewOf(session_), *market_, pc_.printers, directory_.string());
       }
       drawMainScreen(kit_, session_, trend_);
       return exit;
@@ -146,7 +153,7 @@ ScreenExit Game::executeCommand(std::uint8_t scanCode) {
       if (session_.gameFinished) {
         kit_.showFinishedMessages();
       } else if (requireStore()) {
-        exit = runDecisionForm(kit_, session_, *market_);
+        exit = runDecisionForm(kit_, viewOf(session_), *market_);
       }
       drawMainScreen(kit_, session_, trend_);
       return exit;
@@ -206,7 +213,7 @@ void Game::showHistogramScreen() {
   if (session_.monochrome || !session_.pictureShown) return;
   if (requireStore()) {
     kit_.stopClock();
-    showHistograms(kit_, pc_, session_, *market_);
+    showHistograms(kit_, pc_, viewOf(session_), *market_, session_.savedTextMode);
     kit_.hideCursor();
     kit_.startClock(71, 24, 0x1A, false);
     session_.clockStarted = true;

@@ -11,12 +11,15 @@
 
 #include "console/kit.h"
 #include "filebase/filebase.h"
+#include "game/session_state.h"
 #include "game/trend.h"
 #include "platform/pc.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 
 namespace blax {
+
+// What a screen is shown of the session.
+SessionView viewOf(const SessionState& session);
 
 class Game {
  public:
@@ -76,7 +79,7 @@ class Game {
   void storeEnd();
   void periodEnd();
   void showHistogramScreen();
-  ScreenExit reportCommand(ScreenExit (*report)(Kit&, SessionState&, MarketState&));
+  ScreenExit reportCommand(ScreenExit (*report)(Kit&, const SessionView&, const MarketState&));
   bool requireStore();
 
   void drawSummaryWindow();

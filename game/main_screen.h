@@ -3,9 +3,9 @@
 // indicators of the selected store, the command keys, the store selector with its check
 // marks, and the clock.
 
+#include "game/session_state.h"
 #include "game/trend.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 
 namespace blax {
 

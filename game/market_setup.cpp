@@ -65,7 +65,7 @@ Game::MarketStart Game::runMarketStart() {
 
   filebase_.loadArea(market, session_.areaLetter, session_.storeCount);
   if (!session_.continuingMarket) {
-    setUpNewMarket(market, session_);
+    setUpNewMarket(market, session_.areaLetter, session_.storeCount);
     runInitialComputation(market, session_);
   } else {
     market.currentMarket = market.historyRecords[1];

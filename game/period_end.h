@@ -4,9 +4,9 @@
 
 #include <string_view>
 
+#include "game/session_state.h"
 #include "game/trend.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 
 namespace blax {
 

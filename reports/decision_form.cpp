@@ -8,9 +8,9 @@
 
 #include "console/kit.h"
 #include "console/number_readers.h"
+#include "console/session_view.h"
 #include "platform/scan_codes.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 #include "reports/number_format.h"
 
 namespace blax {
@@ -133,9 +133,9 @@ std::string formatValue(const FieldLayout& f, const FieldValue& v) {
                         : formatFixed(v.real, f.valueWidth, f.decimals);
 }
 
-void drawForm(Kit& kit, const MarketState& market, int s) {
+void drawForm(Kit& kit, const SessionView& session, const MarketState& market, int s) {
   kit.reportTitle = " DECISION INPUT ";
-  kit.drawReportHeader();
+  kit.drawReportHeader(session);
   drawDecisionLegend(kit);
   kit.write(5, 3, 0x0E, "LAST");
   kit.write(31, 3, 0x0E, "D E C I S I O N S");
@@ -185,11 +185,11 @@ bool staffCountValid(int current, std::int16_t pending) {
 
 class DecisionForm {
  public:
-  DecisionForm(Kit& kit, const SessionState& session, MarketState& market)
+  DecisionForm(Kit& kit, const SessionView& session, MarketState& market)
       : kit_(kit), session_(session), market_(market), s_(session.currentStore) {}
 
   ScreenExit run() {
-    drawForm(kit_, market_, s_);
+    drawForm(kit_, session_, market_, s_);
     for (;;) {
       const std::uint8_t key = kit_.readKey().scan;
       if (key == scan::kEsc) return ScreenExit::kQuit;
@@ -263,7 +263,7 @@ class DecisionForm {
   }
 
   Kit& kit_;
-  const SessionState& session_;
+  const SessionView& session_;
   MarketState& market_;
   int s_;
   std::int16_t pendingDept2_ = 0;
@@ -280,7 +280,7 @@ void drawDecisionLegend(Kit& kit) {
   kit.write(63, 25, 0x4F, kEscLabel);
 }
 
-ScreenExit runDecisionForm(Kit& kit, const SessionState& session, MarketState& market) {
+ScreenExit runDecisionForm(Kit& kit, const SessionView& session, MarketState& market) {
   if (session.currentStore < 1 || session.currentStore > 4) return ScreenExit::kBack;
   return DecisionForm(kit, session, market).run();
 }

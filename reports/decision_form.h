@@ -7,11 +7,11 @@
 namespace blax {
 
 struct MarketState;
-struct SessionState;
+struct SessionView;
 
 // Runs the form for session.currentStore (1..storeCount) until End or Esc; returns how it
 // was left. Values go only into market.workingDecisions[currentStore].
-ScreenExit runDecisionForm(Kit& kit, const SessionState& session, MarketState& market);
+ScreenExit runDecisionForm(Kit& kit, const SessionView& session, MarketState& market);
 
 // The key legend of row 25, drawn again after every message.
 void drawDecisionLegend(Kit& kit);

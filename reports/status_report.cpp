@@ -2,10 +2,10 @@
 // plain-text copy beside it.
 
 #include "console/kit.h"
+#include "console/session_view.h"
 #include "platform/printer_host.h"
 #include "platform/scan_codes.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 #include "reports/report_line.h"
 #include "reports/reports.h"
 #include "reports/status_page.h"
@@ -25,8 +25,8 @@ bool anyPortOnLine(PrinterPorts& printer) {
   return false;
 }
 
-void printPage(Kit& kit, SessionState& session, MarketState& market, PrinterPorts& printer,
-               PrinterFamily family, const std::string& workingDirectory) {
+void printPage(Kit& kit, const SessionView& session, const MarketState& market,
+               PrinterPorts& printer, PrinterFamily family, const std::string& workingDirectory) {
   const int store = session.currentStore;
   const DateTime now = kit.pc().clock.now();
   const StatusPage page = buildStatusPage(family, session, market, store, now.hour, now.minute);
@@ -47,10 +47,10 @@ void printPage(Kit& kit, SessionState& session, MarketState& market, PrinterPort
 
 }  // namespace
 
-ScreenExit printStatusReport(Kit& kit, SessionState& session, MarketState& market,
+ScreenExit printStatusReport(Kit& kit, const SessionView& session, const MarketState& market,
                              PrinterPorts& printer, const std::string& workingDirectory) {
   if (session.currentStore < 1 || session.currentStore > 4) return ScreenExit::kBack;
-  beginReport(kit, " PRINTED REPORT ");
+  beginReport(kit, session, " PRINTED REPORT ");
 
   kit.write(7, 6, kChoiceAttribute, "The default is an EPSON FX or LQ compatible printer.");
   kit.write(7, 7, kChoiceAttribute,

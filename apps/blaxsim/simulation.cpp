@@ -18,7 +18,7 @@ SimulatedMarket startSimulatedMarket(const FactorTable& factors, int storeCount)
   sim.session.storeCount = static_cast<std::int16_t>(storeCount);
   sim.session.currentPeriod = 1;
   sim.session.gameLength = 26;
-  setUpNewMarket(sim.market, sim.session);
+  setUpNewMarket(sim.market, sim.session.areaLetter, sim.session.storeCount);
   runInitialComputation(sim.market, sim.session);
   sim.session.currentStore = 0;
   for (int s = 1; s <= storeCount; ++s) {

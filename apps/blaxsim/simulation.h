@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "game/session_state.h"
 #include "game/trend.h"
 #include "records/market_state.h"
 #include "records/records.h"
-#include "records/session_state.h"
 
 namespace blax {
 

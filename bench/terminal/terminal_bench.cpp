@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
   try {
     auto terminal = blax::openTerminal();
     blax::Pc& pc = terminal->pc();
-    blax::SessionState session;
-    blax::Kit kit(pc, session);
+    blax::Kit kit(pc);
     fullScreen(kit);
     if (mode == "first") {
       pc.events.pollEvents();

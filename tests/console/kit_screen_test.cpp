@@ -16,8 +16,7 @@ namespace {
 
 struct KitTest : ::testing::Test {
   HeadlessPc h;
-  SessionState session;
-  Kit kit{h.pc(), session};
+  Kit kit{h.pc()};
   TextScreen& screen = h.screen();
 };
 
@@ -215,12 +214,13 @@ TEST_F(KitTest, ReturnLegendReadsEndOrEsc) {
 }
 
 TEST_F(KitTest, ReportHeader) {
+  SessionView session;
   session.areaLetter = 'C';
   session.currentStore = 3;
   session.currentPeriod = 7;
   kit.reportTitle = " BALANCE SHEET ";
   screen.clear(0x17);
-  kit.drawReportHeader();
+  kit.drawReportHeader(session);
   EXPECT_TRUE(hasText(screen, 2, 1, " BLAX INC. ", 0x1A));
   EXPECT_TRUE(hasText(screen, 1, 1, "\xB2", 0x01));
   EXPECT_TRUE(hasText(screen, 13, 1, "\xB2", 0x01));
@@ -240,16 +240,17 @@ TEST_F(KitTest, ReportHeader) {
   }
   EXPECT_TRUE(hasRun(screen, 1, 24, 80, ' ', 0x17));
   session.currentPeriod = 12;
-  kit.drawReportHeader();
+  kit.drawReportHeader(session);
   EXPECT_TRUE(hasText(screen, 51, 1, "12", 0x1E));
 }
 
 TEST_F(KitTest, ReportScreenMatchesItsGoldenScreen) {
+  SessionView session;
   session.areaLetter = 'A';
   session.currentStore = 1;
   session.currentPeriod = 1;
   kit.reportTitle = " DECISION INPUT ";
-  kit.drawReportHeader();
+  kit.drawReportHeader(session);
   kit.drawBox(10, 6, 40, 12, 2, ' ', 0x0E, 0x10, 0x0F, 0x10);
   kit.drawShadow(10, 6, 40, 12, 219, 0x08, 0x00);
   kit.write(12, 8, 0x1F, "Margin dept. 1 ....");

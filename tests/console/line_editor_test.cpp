@@ -15,8 +15,7 @@ constexpr std::uint8_t kMarker = 0x1C;  // light red on the field's blue
 
 struct EditorTest : ::testing::Test {
   HeadlessPc h;
-  SessionState session;
-  Kit kit{h.pc(), session};
+  Kit kit{h.pc()};
   TextScreen& screen = h.screen();
 
   EditResult edit(const char* keys, int width = 5) {

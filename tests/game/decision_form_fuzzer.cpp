@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   HeadlessPc hp;
   hp.keyboard().setShiftState(data[0] & 0x60);  // Num Lock and Caps Lock on or off
-  SessionState session;
+  SessionView session;
   session.storeCount = 2;
   session.currentStore = 1;
   session.decisionsSubmitted[1] = (data[1] & 1) != 0;
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const MarketState before = *market;
   for (std::size_t i = 3; i < size; ++i) hp.addKey(keyFor(data[i]));
 
-  Kit kit(hp.pc(), session);
+  Kit kit(hp.pc());
   try {
     runDecisionForm(kit, session, *market);
   } catch (const ScriptExhausted&) {

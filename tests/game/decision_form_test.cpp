@@ -26,7 +26,7 @@ struct FormFixture : GameFixture {
   // still waited for a key.
   bool run() {
     try {
-      exit = runDecisionForm(kit(), session(), market());
+      exit = runDecisionForm(kit(), viewOf(session()), market());
       return true;
     } catch (const ScriptExhausted&) {
       return false;

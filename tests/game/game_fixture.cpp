@@ -75,7 +75,7 @@ void GameFixture::newMarketInMemory(int stores, char area, int gameLength) {
     m.activitySummaries[first + k].storeNumber = static_cast<std::uint8_t>(k);
     m.activitySummaries[first + k].areaLetter = area;
   }
-  setUpNewMarket(m, s);
+  setUpNewMarket(m, s.areaLetter, s.storeCount);
   runInitialComputation(m, s);
   initTrendIndicators(m, game.trend(), stores);
   game.setStartStamp("930303", " 905");

@@ -26,11 +26,11 @@ MarketState marketWithHistory() {
   return market;
 }
 
-SessionState sessionAt(int period, int store = 2) {
-  SessionState s;
+SessionView sessionAt(int period, int store = 2) {
+  SessionView s;
   s.storeCount = 4;
-  s.currentStore = static_cast<std::uint8_t>(store);
-  s.currentPeriod = static_cast<std::uint8_t>(period);
+  s.currentStore = store;
+  s.currentPeriod = period;
   s.managerName[2] = "Ann Baker       ";
   return s;
 }
@@ -240,13 +240,11 @@ class HistogramKeys : public ::testing::Test {
  protected:
   void run(std::string_view script, int period) {
     hp.addKeys(script);
-    session = sessionAt(period);
     hp.vga().setMode(Vga::kColourText);
-    showHistograms(kit, hp.pc(), session, market);
+    showHistograms(kit, hp.pc(), sessionAt(period), market, Vga::kColourText);
   }
   HeadlessPc hp;
-  SessionState session;
-  Kit kit{hp.pc(), session};
+  Kit kit{hp.pc()};
   MarketState market = marketWithHistory();
 };
 
@@ -271,11 +269,8 @@ TEST_F(HistogramKeys, WithoutHistoryOnlyEndLeaves) {
 }
 
 TEST_F(HistogramKeys, AnAbnormalEndStillLeavesGraphics) {
-  session.savedTextMode = Vga::kMonoText;
   hp.addKeys("1");
-  session = sessionAt(3);
-  session.savedTextMode = Vga::kMonoText;
-  EXPECT_THROW(showHistograms(kit, hp.pc(), session, market), ScriptExhausted);
+  EXPECT_THROW(showHistograms(kit, hp.pc(), sessionAt(3), market, Vga::kMonoText), ScriptExhausted);
   EXPECT_EQ(hp.vga().mode(), Vga::kMonoText);
 }
 

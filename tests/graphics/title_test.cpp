@@ -52,8 +52,7 @@ class TitleScreen : public ::testing::Test {
   }
 
   HeadlessPc hp;
-  SessionState session;
-  Kit kit{hp.pc(), session};
+  Kit kit{hp.pc()};
 };
 
 TEST_F(TitleScreen, BannerRowsAreHalfBlocksAndBlanksOnly) {
@@ -73,9 +72,7 @@ TEST_F(TitleScreen, BannerRowsAreHalfBlocksAndBlanksOnly) {
 }
 
 TEST_F(TitleScreen, ShowsThePictureWithItsPalette) {
-  session.pictureShown = false;
-  showTitleScreen(kit, hp.pc(), session, shippedPicture());
-  EXPECT_TRUE(session.pictureShown);
+  EXPECT_TRUE(showTitleScreen(kit, hp.pc(), shippedPicture(), Vga::kColourText));
   ASSERT_TRUE(hp.vga().graphicsMode());
   const auto image = readPcxFile(shippedPicture());
   ASSERT_TRUE(image);
@@ -114,12 +111,9 @@ TEST_F(TitleScreen, FallsBackToTheBannerInTextMode) {
     hp.screen().clear(0x07);
     hp.vga().setMode(c.monochrome ? Vga::kMonoText : Vga::kColourText);
     hp.vga().setGraphicsAvailable(c.graphicsAvailable);
-    session.monochrome = c.monochrome;
-    session.savedTextMode = static_cast<std::int16_t>(hp.vga().mode());
-    session.pictureShown = true;
-    showTitleScreen(kit, hp.pc(), session, c.path);
-    EXPECT_FALSE(session.pictureShown);
-    EXPECT_EQ(hp.vga().mode(), session.savedTextMode);
+    const int textMode = hp.vga().mode();
+    EXPECT_FALSE(showTitleScreen(kit, hp.pc(), c.path, textMode));
+    EXPECT_EQ(hp.vga().mode(), textMode);
     expectBanner();
     expectPrompt();
   }

@@ -44,10 +44,7 @@ TEST(SetUpNewMarket, EveryActiveStoreStartsFromTheSameOpeningPosition) {
   MarketState m = earlierGame();
   const StoreDetailRecord untouched = m.storeRecords[4];
   const DecisionRecord untouchedDecisions = m.workingDecisions[4];
-  SessionState session;
-  session.areaLetter = 'C';
-  session.storeCount = 3;
-  setUpNewMarket(m, session);
+  setUpNewMarket(m, 'C', 3);
   const FactorTable& f = m.factors;
 
   for (int s = 1; s <= 3; ++s) {

@@ -111,7 +111,7 @@ TEST(InitialComputation, CompletesTheFirstHistoryRecordAndTouchesNoBookkeeping) 
   session.storeCount = 2;
   session.currentPeriod = 1;
   session.decisionsSubmitted[1] = true;  // whatever the flags hold stays
-  setUpNewMarket(m, session);
+  setUpNewMarket(m, session.areaLetter, session.storeCount);
   runInitialComputation(m, session);
 
   EXPECT_EQ(m.activitySummaries[1].periodsFinished, 42);

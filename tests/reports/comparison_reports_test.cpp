@@ -14,7 +14,7 @@ constexpr std::uint8_t N = 0x07, H = 0x0E, A = 0x5E, B = 0x0C, Cyan = 0x0B;
 
 TEST(ComparisonReports, TitlesAndReturn) {
   struct Case {
-    ScreenExit (*show)(Kit&, SessionState&, MarketState&);
+    ScreenExit (*show)(Kit&, const SessionView&, const MarketState&);
     const char* title;
   };
   const Case cases[] = {

@@ -23,7 +23,7 @@ struct Cell {
 class ReportScreen {
  public:
   explicit ReportScreen(const char* keys = "End", int stores = 4)
-      : hp(keys), session(knownSession(stores)), market(knownMarket()), kit(hp.pc(), session) {}
+      : hp(keys), session(knownSession(stores)), market(knownMarket()), kit(hp.pc()) {}
 
   std::string at(int x, int y, int length) const { return hp.text(x, y, length); }
   std::uint8_t attr(int x, int y) const { return hp.attrAt(x, y); }
@@ -44,7 +44,7 @@ class ReportScreen {
   }
 
   HeadlessPc hp;
-  SessionState session;
+  SessionView session;
   MarketState market;
   Kit kit;
 };

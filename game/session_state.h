@@ -1,6 +1,7 @@
 #pragma once
 // The run state of one session of the game: which market is played, which store is
-// selected, the period, and the flags the screens hand back to the command loop.
+// selected, the period, the stores' commits and managers, and what the display can do. It
+// lives for one run of the program and is never saved; the filebase keeps the market.
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@ struct SessionState {
   OneBased<bool, 4> decisionsSubmitted{};
   OneBased<std::string, 4> managerName{};  // each padded with blanks to 16 characters
   bool monochrome = false;
-  bool pictureShown = false;
+  bool pictureShown = false;  // the title picture reached the screen: graphics work
   std::int16_t savedTextMode = 3;
   bool clockStarted = false;
 
