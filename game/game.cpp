@@ -5,7 +5,7 @@
 #include "console/histograms.h"
 #include "console/title.h"
 #include "game/main_screen.h"
-#include "game/period_end.h"
+#include "game/turn.h"
 #include "platform/scan_codes.h"
 #include "reports/decision_form.h"
 #include "reports/number_format.h"
@@ -67,8 +67,8 @@ Game::Game(Pc& pc, std::filesystem::path workingDirectory, FileOps& ops)
       filebase_(directory_, ops) {}
 
 void Game::setStartStamp(std::string date, std::string time) {
-  startDate_ = std::move(date);
-  startTime_ = std::move(time);
+  session_.startDate = std::move(date);
+  session_.startTime = std::move(time);
 }
 
 int Game::run() {
@@ -76,8 +76,7 @@ int Game::run() {
   if (startUp()) {
     const MarketStart start = runMarketStart();
     if (start == MarketStart::kReady) {
-      session_.currentStore = 0;
-      drawMainScreen(kit_, session_, trend_);
+      drawMainScreen(kit_, session_);
       commandLoop();
       endSession();
     } else if (start == MarketStart::kAbandoned) {
@@ -133,7 +132,7 @@ bool Game::requireStore() {
 ScreenExit Game::reportCommand(ScreenExit (*report)(Kit&, const SessionView&, const MarketState&)) {
   ScreenExit exit = ScreenExit::kBack;
   if (requireStore()) exit = report(kit_, viewOf(session_), *market_);
-  drawMainScreen(kit_, session_, trend_);
+  drawMainScreen(kit_, session_);
   return exit;
 }
 
@@ -147,7 +146,7 @@ ScreenExit Game::executeCommand(std::uint8_t scanCode) {
         exit =
             printStatusReport(kit_, viewOf(session_), *market_, pc_.printers, directory_.string());
       }
-      drawMainScreen(kit_, session_, trend_);
+      drawMainScreen(kit_, session_);
       return exit;
     case scan::kI:
       if (session_.gameFinished) {
@@ -155,7 +154,7 @@ ScreenExit Game::executeCommand(std::uint8_t scanCode) {
       } else if (requireStore()) {
         exit = runDecisionForm(kit_, viewOf(session_), *market_);
       }
-      drawMainScreen(kit_, session_, trend_);
+      drawMainScreen(kit_, session_);
       return exit;
     case scan::kO:
       return reportCommand(showOperatingStatement);
@@ -175,34 +174,16 @@ ScreenExit Game::executeCommand(std::uint8_t scanCode) {
       showHistogramScreen();
       return exit;
     case scan::kF1:
-      selectStore(1);
-      return exit;
     case scan::kF2:
-      selectStore(2);
-      return exit;
     case scan::kF3:
-      if (session_.storeCount < 3)
-        kit_.showMessage(kInactiveStore, true);
-      else
-        selectStore(3);
-      return exit;
     case scan::kF4:
-      if (session_.storeCount != 4)
-        kit_.showMessage(kInactiveStore, true);
-      else
-        selectStore(4);
+      selectStoreKey(scanCode - scan::kF1 + 1);
       return exit;
     case scan::kF10:
-      if (session_.gameFinished)
-        kit_.showFinishedMessages();
-      else if (requireStore())
-        storeEnd();
+      storeEnd();
       return exit;
     case scan::kEnd:
-      if (session_.gameFinished)
-        kit_.showFinishedMessages();
-      else
-        periodEnd();
+      periodEnd();
       return exit;
     default:  // 0, the first pass of the loop
       return exit;
@@ -218,57 +199,68 @@ void Game::showHistogramScreen() {
     kit_.startClock(71, 24, 0x1A, false);
     session_.clockStarted = true;
   }
-  drawMainScreen(kit_, session_, trend_);
+  drawMainScreen(kit_, session_);
 }
 
-void Game::selectStore(int store) {
-  session_.currentStore = static_cast<std::uint8_t>(store);
+void Game::selectStoreKey(int store) {
+  if (selectStore(session_, store) == SelectResult::kInactiveStore) {
+    kit_.showMessage(kInactiveStore, true);
+    return;
+  }
   drawStoreSelector(kit_, session_);
-  drawTrendIndicators(kit_, session_, trend_);
+  drawTrendIndicators(kit_, session_);
 }
 
 void Game::storeEnd() {
   const int s = session_.currentStore;
-  if (session_.decisionsSubmitted[s]) {
-    kit_.showMessage("Decision Input for STORE " + std::to_string(s) +
-                         " already Submitted for PERIOD " +
-                         formatInteger(session_.currentPeriod, 2) + ". ",
-                     true);
-    return;
+  switch (commitStore(*market_, session_, s, observer_)) {
+    case CommitResult::kGameFinished:
+      kit_.showFinishedMessages();
+      return;
+    case CommitResult::kNoStore:
+      kit_.showMessage(kStoreNumberQuestion, true);
+      return;
+    case CommitResult::kInactiveStore:
+      kit_.showMessage(kInactiveStore, true);
+      return;
+    case CommitResult::kAlreadySubmitted:
+      kit_.showMessage("Decision Input for STORE " + std::to_string(s) +
+                           " already Submitted for PERIOD " +
+                           formatInteger(session_.currentPeriod, 2) + ". ",
+                       true);
+      return;
+    case CommitResult::kCommitted:
+      break;
   }
-  takeTrendSnapshot(*market_, trend_, s);
-  market_->submittedDecisions[s] = market_->workingDecisions[s];
-  market_->storeRecords[s].submittedPeriod = session_.currentPeriod;
-  session_.decisionsSubmitted[s] = true;
-
   kit_.writeChar(18, 2 * s + 7, 0x14, cp437::kCheckMark);
-  drawTrendIndicators(kit_, session_, trend_);
+  drawTrendIndicators(kit_, session_);
   kit_.showMessage(
       "Decision Data for Store No. " + std::to_string(s) + " now READY for COMPUTE ...", true);
 }
 
 void Game::periodEnd() {
-  bool missing = false;
-  for (int s = 1; s <= session_.storeCount; ++s) {
-    if (session_.decisionsSubmitted[s]) continue;
-    kit_.showMessage("Store No. " + std::to_string(s) + " not finished, decision submit required.",
-                     true);
-    missing = true;
+  const PeriodEndResult result = endPeriod(*market_, session_, observer_);
+  switch (result.kind) {
+    case PeriodEndResult::Kind::kGameFinished:
+      kit_.showFinishedMessages();
+      return;
+    case PeriodEndResult::Kind::kNotAllCommitted:
+      for (int s : result.missingStores) {
+        kit_.showMessage(
+            "Store No. " + std::to_string(s) + " not finished, decision submit required.", true);
+      }
+      return;
+    case PeriodEndResult::Kind::kComputed:
+      break;
   }
-  if (missing) return;
-
-  runPeriodEnd(*market_, session_, trend_, startDate_, startTime_);
   pc_.speaker.tone(400, 500);
   kit_.write(35, 19, 0x77, " ");
-  kit_.showMessage("Decision Evaluation for Period " + formatInteger(session_.currentPeriod, 2) +
+  kit_.showMessage("Decision Evaluation for Period " + formatInteger(result.computedPeriod, 2) +
                        " now Completed for Review.",
                    true);
-  session_.currentStore = 0;
-  ++session_.currentPeriod;
   drawStoreSelector(kit_, session_);
-  drawTrendIndicators(kit_, session_, trend_);
+  drawTrendIndicators(kit_, session_);
   kit_.write(34, 18, 0x70, formatInteger(session_.currentPeriod, 2));
-  if (session_.currentPeriod > session_.gameLength) session_.gameFinished = true;
 }
 
 void Game::shutDown() {

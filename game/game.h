@@ -13,6 +13,7 @@
 #include "filebase/filebase.h"
 #include "game/session_state.h"
 #include "game/trend.h"
+#include "game/turn.h"
 #include "platform/pc.h"
 #include "records/market_state.h"
 
@@ -66,16 +67,18 @@ class Game {
   Kit& kit() { return kit_; }
   SessionState& session() { return session_; }
   MarketState& market() { return *market_; }
-  TrendState& trend() { return trend_; }
+  TrendState& trend() { return session_.trend; }
   Filebase& filebase() { return filebase_; }
   const std::vector<std::string>& summaryLines() const { return summaryLines_; }
   // The start-up stamp texts the period ends record (YYMMDD, hhmm).
   void setStartStamp(std::string date, std::string time);
+  // Told of every turn from now on (not owned; nullptr for none).
+  void observeTurns(TurnObserver* observer) { observer_ = observer; }
 
  private:
   // nullopt when the step succeeded; otherwise its message has been shown.
   std::optional<MarketStart> refuseStart(const StartupResult& result);
-  void selectStore(int store);
+  void selectStoreKey(int store);
   void storeEnd();
   void periodEnd();
   void showHistogramScreen();
@@ -87,20 +90,19 @@ class Game {
   void fillLegendRows();
   // Each true once the market is chosen. `quitAsked` is set when an entry is left with Esc,
   // and once set no entry is offered again.
-  bool newMarket(bool& quitAsked);
-  bool continueMarket(bool& quitAsked);
+  bool askNewMarket(bool& quitAsked);
+  bool askContinueMarket(bool& quitAsked);
 
-  void endOfGame();
+  // The END OF GAME screen with its flickering congratulations, until a key is pressed.
+  void showEndOfGame(const Ranking& ranking);
 
   Pc& pc_;
   std::filesystem::path directory_;
   SessionState session_;
   Kit kit_;
   std::unique_ptr<MarketState> market_;
-  TrendState trend_;
   Filebase filebase_;
-  std::string startDate_;
-  std::string startTime_;
+  TurnObserver* observer_ = nullptr;
   std::vector<std::string> summaryLines_;
   int summaryTop_ = 1;
   int summaryBottom_ = 1;

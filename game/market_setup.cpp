@@ -4,11 +4,10 @@
 #include <cctype>
 #include <string>
 
-#include "filebase/new_market.h"
 #include "game/game.h"
 #include "game/main_screen.h"
 #include "game/market_rules.h"
-#include "game/period_end.h"
+#include "game/turn.h"
 #include "platform/scan_codes.h"
 
 namespace blax {
@@ -22,11 +21,6 @@ constexpr std::uint8_t kDigitTwo = 3;
 
 std::uint16_t cell(std::uint8_t attribute, std::uint8_t ch) {
   return static_cast<std::uint16_t>(attribute << 8 | ch);
-}
-
-std::string padName(std::string name) {
-  name.resize(16, ' ');
-  return name;
 }
 
 StampTime stampTimeOf(const DateTime& t) {
@@ -64,14 +58,7 @@ Game::MarketStart Game::runMarketStart() {
   if (!runMarketSetup()) return MarketStart::kAbandoned;
 
   filebase_.loadArea(market, session_.areaLetter, session_.storeCount);
-  if (!session_.continuingMarket) {
-    setUpNewMarket(market, session_.areaLetter, session_.storeCount);
-    runInitialComputation(market, session_);
-  } else {
-    market.currentMarket = market.historyRecords[1];
-  }
-  initTrendIndicators(market, trend_, session_.storeCount);
-  for (int s = 1; s <= session_.storeCount; ++s) session_.decisionsSubmitted[s] = false;
+  openMarket(market, session_, observer_);
   return MarketStart::kReady;
 }
 
@@ -144,7 +131,7 @@ bool Game::runMarketSetup() {
     }
     if (key == scan::kEsc) return false;
     if (key == kDigitOne || key == kDigitTwo) {
-      if (key == kDigitOne ? newMarket(quitAsked) : continueMarket(quitAsked)) return true;
+      if (key == kDigitOne ? askNewMarket(quitAsked) : askContinueMarket(quitAsked)) return true;
       // Left with Esc, the menu reads on as the entry left the screen: only Esc and the
       // arrows still act, so the legend is not offered again. When no area was free, the
       // menu is offered again as it was.
@@ -168,11 +155,10 @@ bool Game::runMarketSetup() {
   }
 }
 
-bool Game::newMarket(bool& quitAsked) {
+bool Game::askNewMarket(bool& quitAsked) {
   fillLegendRows();
   MarketState& market = *market_;
-  const std::optional<int> area =
-      chooseNewMarketArea(market.activitySummaries, startDate_ + startTime_);
+  const std::optional<int> area = newMarketArea(market, session_);
   if (!area) {
     kit_.showMessage(" No market area is free this minute: continue a market, or try again later.",
                      true);
@@ -196,8 +182,9 @@ bool Game::newMarket(bool& quitAsked) {
     }
   }
 
-  OneBased<std::string, 4> names;
-  for (int i = 1; i <= 4; ++i) names[i] = std::string(16, ' ');
+  NewMarket choice;
+  choice.areaIndex = *area;
+  choice.storeCount = storeCount;
   for (int i = 1; i <= storeCount; ++i) {
     EditResult entry;
     do {
@@ -209,39 +196,15 @@ bool Game::newMarket(bool& quitAsked) {
         return false;
       }
     } while (entry.text == " ");
-    names[i] = padName(entry.text);
+    choice.managerName[i] = entry.text;
   }
-
-  session_.areaLetter = letter;
-  session_.storeCount = static_cast<std::int16_t>(storeCount);
-  session_.managerName = names;
-  session_.continuingMarket = false;
-  session_.currentPeriod = 1;
   pc_.random.randomize();
-  session_.gameLength = static_cast<std::uint8_t>(drawGameLength(pc_.random));
-
-  const int first = firstSlotOfArea(*area);
-  for (int k = 1; k <= storeCount; ++k) {
-    ActivitySummaryRecord& slot = market.activitySummaries[first + k - 1];
-    slot.numberOfStores = static_cast<std::uint8_t>(storeCount);
-    slot.periodsInGame = session_.gameLength;
-    slot.periodsFinished = 0;
-    slot.areaLetter = letter;
-    slot.startDate.assign(startDate_);
-    slot.lastPlayedDate.assign(startDate_);
-    slot.startTime.assign(startTime_);
-    slot.lastPlayedTime.assign(startTime_);
-    slot.netWorth = Real6();
-    slot.managerName.assign(names[k]);
-    slot.gameFinished = 'N';
-    slot.winner = 'N';
-  }
-  return true;
+  choice.gameLength = drawGameLength(pc_.random);
+  return startNewMarket(market, session_, choice) == StartResult::kStarted;
 }
 
-bool Game::continueMarket(bool& quitAsked) {
+bool Game::askContinueMarket(bool& quitAsked) {
   fillLegendRows();
-  const MarketState& market = *market_;
   while (!quitAsked) {
     const EditResult entry =
         kit_.editLine(0x1E, 20, 1, 0x1F, 20, 29, 1, "ENTER MARKET AREA (A-G) ...");
@@ -250,35 +213,22 @@ bool Game::continueMarket(bool& quitAsked) {
       continue;
     }
     if (entry.text.empty()) continue;
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry.text[0])));
-    if (letter < 'A' || letter > 'G') continue;
-
-    const int area = letter - 'A';
-    const int firstIndex = firstSlotOfArea(area);
-    const ActivitySummaryRecord& first = market.activitySummaries[firstIndex];
-    switch (continueStatus(first)) {
-      case AreaStatus::kInactive:
+    switch (continueMarket(*market_, session_, entry.text[0])) {
+      case ContinueResult::kContinued:
+        return true;
+      case ContinueResult::kNotAnArea:
+        continue;
+      case ContinueResult::kInactiveArea:
         kit_.showMessage("Inactive market area. ", true);
         continue;
-      case AreaStatus::kDamaged:
-        kit_.showMessage(std::string(" Market area ") + letter +
-                             " is damaged in the filebase (No. of stores not 2-4).",
-                         true);
+      case ContinueResult::kDamagedArea:
+        kit_.showMessage(
+            std::string(" Market area ") +
+                static_cast<char>(std::toupper(static_cast<unsigned char>(entry.text[0]))) +
+                " is damaged in the filebase (No. of stores not 2-4).",
+            true);
         continue;
-      case AreaStatus::kActive:
-        break;
     }
-    session_.areaLetter = letter;
-    session_.storeCount = first.numberOfStores;
-    session_.gameLength = first.periodsInGame;
-    session_.currentPeriod = static_cast<std::uint8_t>(first.periodsFinished + 1);
-    for (int k = 1; k <= session_.storeCount; ++k) {
-      session_.managerName[k] =
-          padName(market.activitySummaries[firstIndex + k - 1].managerName.text());
-    }
-    session_.continuingMarket = true;
-    session_.gameFinished = first.gameFinished == 'Y';
-    return true;
   }
   return false;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The run state of one session of the game: which market is played, which store is
-// selected, the period, the stores' commits and managers, and what the display can do. It
-// lives for one run of the program and is never saved; the filebase keeps the market.
+// selected, the period, the stores' commits, managers and trend marks, the run's start
+// stamp, and what the display can do. It lives for one run of the program and is never
+// saved; the market itself is MarketState, which the filebase keeps.
 
 #include <cstdint>
 #include <string>
 
+#include "game/trend.h"
 #include "records/one_based.h"
 
 namespace blax {
@@ -20,6 +22,11 @@ struct SessionState {
   bool continuingMarket = false;
   OneBased<bool, 4> decisionsSubmitted{};
   OneBased<std::string, 4> managerName{};  // each padded with blanks to 16 characters
+  TrendState trend;
+  // The start-up stamp (YYMMDD, hhmm) that new markets and period ends write to the
+  // activity summaries: one moment for the whole run.
+  std::string startDate;
+  std::string startTime;
   bool monochrome = false;
   bool pictureShown = false;  // the title picture reached the screen: graphics work
   std::int16_t savedTextMode = 3;

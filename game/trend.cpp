@@ -22,4 +22,11 @@ void setTrendIndicators(const MarketState& market, TrendState& trend, int store)
   }
 }
 
+void initTrendIndicators(const MarketState& market, TrendState& trend, int storeCount) {
+  for (int s = 1; s <= storeCount; ++s) {
+    trend.trendSnapshot[s] = trendMeasures(market.storeRecords[s]);
+    for (int m = 1; m <= 4; ++m) trend.trendIndicator[s][m] = kTrendEqual;
+  }
+}
+
 }  // namespace blax

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "console/kit.h"
 #include "game/main_screen.h"
 #include "platform/scan_codes.h"
@@ -11,7 +14,7 @@ namespace {
 struct LoopFixture : GameFixture {
   LoopFixture(std::string_view script, int stores) : GameFixture(script) {
     newMarketInMemory(stores);
-    drawMainScreen(kit(), session(), game.trend());
+    drawMainScreen(kit(), session());
   }
   // Runs the command loop; true when it ended (quit confirmed), false when it waited for
   // a key after the script.
@@ -146,6 +149,35 @@ TEST(CommandLoop, PeriodEndComputesAndAdvances) {
   // The new arrows show once a store is selected.
   const char mark = g.game.trend().trendIndicator[1][4];
   EXPECT_TRUE(mark == kTrendUp || mark == kTrendDown);
+}
+
+// The turns the loop makes, as an observer of the game hears of them.
+struct TurnLog : TurnObserver {
+  void onCommitted(const MarketState&, const SessionState&, int store) override {
+    events.push_back("committed " + std::to_string(store));
+  }
+  void onComputed(const MarketState&, const SessionState&, int period) override {
+    events.push_back("computed " + std::to_string(period));
+  }
+  void onGameFinished(const MarketState&, const SessionState&, const Ranking&) override {
+    events.push_back("finished");
+  }
+  void onSessionEnded(const MarketState&, const SessionState&, bool saved) override {
+    events.push_back(saved ? "saved" : "not saved");
+  }
+  std::vector<std::string> events;
+};
+
+TEST(CommandLoop, TellsTheTurnObserverOfEveryTurn) {
+  // A refused commit and a refused period end are no turns.
+  LoopFixture f("F1 F10 x F10 x End x F2 F10 x End x Esc y x n", 2);
+  f.session().gameLength = 1;
+  TurnLog log;
+  f.game.observeTurns(&log);
+  EXPECT_TRUE(f.loop());
+  f.game.endSession();  // the END OF GAME screen's key, then N to the save question
+  EXPECT_EQ(log.events, (std::vector<std::string>{"committed 1", "committed 2", "computed 1",
+                                                  "finished", "not saved"}));
 }
 
 TEST(CommandLoop, TheLastPeriodFinishesTheGame) {

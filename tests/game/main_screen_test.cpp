@@ -29,7 +29,7 @@ TEST(MainScreen, LayoutWithThreeStoresAndNoStore) {
   f.newMarketInMemory(3, 'C');
   f.session().currentPeriod = 4;
   f.session().decisionsSubmitted[1] = true;
-  drawMainScreen(f.kit(), f.session(), f.game.trend());
+  drawMainScreen(f.kit(), f.session());
 
   expectAll(f, {
                    {6, 3, " BLAX INC. ", 0x1A},
@@ -85,7 +85,7 @@ TEST(MainScreen, LayoutWithThreeStoresAndNoStore) {
   // Drawn again after a screen that painted over the clock's row, the running clock is
   // whole again at once, with its blank on either side.
   f.kit().write(1, 24, 0x07, std::string(79, 'X'));
-  drawMainScreen(f.kit(), f.session(), f.game.trend());
+  drawMainScreen(f.kit(), f.session());
   EXPECT_EQ(f.text(70, 24, 10), "  9:05:07 ");
   EXPECT_EQ(f.attr(70, 24), 0x1A);
   EXPECT_EQ(f.hp.charAt(69, 24), cp437::kMediumShade);
@@ -94,7 +94,7 @@ TEST(MainScreen, LayoutWithThreeStoresAndNoStore) {
 TEST(MainScreen, EdgesOfTheBoxesAndPanels) {
   GameFixture f;
   f.newMarketInMemory(4);
-  drawMainScreen(f.kit(), f.session(), f.game.trend());
+  drawMainScreen(f.kit(), f.session());
   struct Cell {
     int x, y;
     std::uint8_t ch, attr;
@@ -123,7 +123,7 @@ TEST(MainScreen, EdgesOfTheBoxesAndPanels) {
 TEST(MainScreen, TwoStoresBlankTheThirdAndFourthKeys) {
   GameFixture f;
   f.newMarketInMemory(2);
-  drawMainScreen(f.kit(), f.session(), f.game.trend());
+  drawMainScreen(f.kit(), f.session());
   expectAll(f, {{3, 13, "    ", 0x5E}, {10, 13, "         ", 0x1E}, {3, 15, "    ", 0x5E}});
 }
 
@@ -133,7 +133,7 @@ TEST(StoreSelector, SelectedStoreShowsNameChecksAndItsNumber) {
   f.session().managerName[2] = "Bartholomew Kidd";  // 16 characters: 15 fit in the field
   f.session().decisionsSubmitted[1] = true;
   f.session().decisionsSubmitted[4] = true;
-  drawMainScreen(f.kit(), f.session(), f.game.trend());
+  drawMainScreen(f.kit(), f.session());
   f.session().currentStore = 2;
   drawStoreSelector(f.kit(), f.session());
 
@@ -165,7 +165,7 @@ TEST(TrendIndicators, ArrowsOfTheSelectedStore) {
   TrendState& t = f.game.trend();
   // Before any period end every store shows '=' (in the "not up" attribute).
   f.session().currentStore = 1;
-  drawTrendIndicators(f.kit(), f.session(), t);
+  drawTrendIndicators(f.kit(), f.session());
   for (int x : {27, 42, 56, 69}) {
     EXPECT_EQ(f.hp.charAt(x, 5), '=');
     EXPECT_EQ(f.attr(x, 5), 0x74);
@@ -175,7 +175,7 @@ TEST(TrendIndicators, ArrowsOfTheSelectedStore) {
   t.trendIndicator[2][3] = kTrendDown;
   t.trendIndicator[2][4] = kTrendUp;
   f.session().currentStore = 2;
-  drawTrendIndicators(f.kit(), f.session(), t);
+  drawTrendIndicators(f.kit(), f.session());
   EXPECT_EQ(f.hp.charAt(27, 5), 24);
   EXPECT_EQ(f.attr(27, 5), 0x70);
   EXPECT_EQ(f.hp.charAt(42, 5), 25);

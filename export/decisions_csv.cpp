@@ -1,4 +1,4 @@
-#include "apps/blaxsim/decisions_csv.h"
+#include "export/decisions_csv.h"
 
 #include <charconv>
 #include <cmath>
@@ -191,6 +191,24 @@ void applyDecisionChange(const DecisionChange& change, DecisionRecord& r) {
       r.repayLoan = real;
     }
   }
+}
+
+std::optional<std::string> applyPeriodChanges(const std::vector<DecisionChange>& changes,
+                                              int period, MarketState& market) {
+  for (const DecisionChange& change : changes) {
+    if (change.period != period) continue;
+    DecisionRecord& d = market.workingDecisions[change.store];
+    applyDecisionChange(change, d);
+    const StoreDetailRecord& store = market.storeRecords[change.store];
+    const int dept2 = store.staffDept2 + d.staffChangeDept2;
+    const int depts134 = store.staffDepts134 + d.staffChangeDepts134;
+    if (dept2 < 1 || dept2 > 254 || depts134 < 1 || depts134 > 254) {
+      return "line " + std::to_string(change.line) + ": the staff change makes a staff count of " +
+             std::to_string(dept2 < 1 || dept2 > 254 ? dept2 : depts134) + " in period " +
+             std::to_string(period) + ", outside 1 - 254";
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace blax

@@ -1,4 +1,4 @@
-#include "apps/blaxsim/results_csv.h"
+#include "export/results_csv.h"
 
 #include <array>
 #include <charconv>
