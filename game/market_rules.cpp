@@ -5,6 +5,9 @@
 
 #include "records/real6.h"
 
+// Last: no I/O in this file.
+#include "records/no_io.h"
+
 namespace blax {
 
 namespace {

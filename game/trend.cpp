@@ -1,5 +1,8 @@
 #include "game/trend.h"
 
+// Last: no I/O in this file.
+#include "records/no_io.h"
+
 namespace blax {
 
 OneBased<Real6, 4> trendMeasures(const StoreDetailRecord& store) {
