@@ -10,6 +10,7 @@
 #include "console/kit.h"
 #include "market_fixture.h"
 #include "platform/headless.h"
+#include "tests/support/golden_screen.h"
 
 namespace blax::testing {
 
@@ -29,6 +30,11 @@ class ReportScreen {
   std::uint8_t attr(int x, int y) const { return hp.attrAt(x, y); }
   bool blankRow(int y, int from = 1, int to = 80) const {
     return at(from, y, to - from + 1) == std::string(static_cast<std::size_t>(to - from + 1), ' ');
+  }
+
+  // The whole screen against tests/reports/golden/<name>.txt.
+  ::testing::AssertionResult matchesGolden(const std::string& name) {
+    return matchesGoldenScreen(hp.screen(), "tests/reports/golden/" + name + ".txt");
   }
 
   void expect(std::initializer_list<Cell> cells) const {

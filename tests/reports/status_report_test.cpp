@@ -19,8 +19,6 @@ namespace {
 using testing::ReportScreen;
 namespace fs = std::filesystem;
 
-constexpr std::uint8_t N = 0x07, A = 0x5E;
-
 class StatusReport : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,22 +49,10 @@ class StatusReport : public ::testing::Test {
   std::optional<ScreenExit> exit_;  // how the last run() left the dialog
 };
 
-TEST_F(StatusReport, DialogAsLaidOut) {
+TEST_F(StatusReport, DialogMatchesItsGoldenScreen) {
   ReportScreen s("x End End");
   run(s);
-  s.expect({
-      {7, 6, "The default is an EPSON FX or LQ compatible printer.", 0x03},
-      {7, 7, "Press < D > if you wish to use an HP DeskJet compatible printer.", 0x03},
-      {7, 8, "press any other key to go with the default ......", 0x03},
-      {20, 10, " EPSON FX or LQ compatibility assumed ... ", 0x78},
-      {20, 12, "Ready Printer for Output and Align Paper ...", N},
-      {7, 14, "PRESS ", N},
-      {13, 14, " ENTER ", A},
-      {20, 14, " WHEN READY, ELSE PRESS ", N},
-      {44, 14, " END ", A},
-      {49, 14, " TO RETURN TO MAIN MENU ", N},
-  });
-  EXPECT_EQ(s.at(62, 1, 16), " PRINTED REPORT ");
+  EXPECT_TRUE(s.matchesGolden("printed_report"));
   // End: nothing printed, no copy, back through the return legend.
   EXPECT_TRUE(s.hp.printers().bytes.empty());
   EXPECT_FALSE(fs::exists(dir_ / "REPORT-C-S1-P07.TXT"));

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "console/kit.h"
-#include "tests/game/game_fixture.h"
+#include "report_screen.h"
 
 namespace blax::testing {
 namespace {
@@ -17,72 +17,39 @@ std::string skipTo(int row) {
   return keys;
 }
 
-struct FormFixture : GameFixture {
-  explicit FormFixture(std::string_view script) : GameFixture(script) {
-    newMarketInMemory(2);
-    session().currentStore = 1;
-  }
+// The form for store 1 of the fixture market (two stores).
+struct FormFixture : ReportScreen {
+  explicit FormFixture(const std::string& script) : ReportScreen(script.c_str(), 2) {}
   // Runs the form; true when it returned (how it was left is in `exit`), false when it
   // still waited for a key.
   bool run() {
     try {
-      exit = runDecisionForm(kit(), viewOf(session()), market());
+      exit = runDecisionForm(kit, session, market);
       return true;
     } catch (const ScriptExhausted&) {
       return false;
     }
   }
   std::optional<ScreenExit> exit;
-  DecisionRecord& working() { return market().workingDecisions[1]; }
+  DecisionRecord& working() { return market.workingDecisions[1]; }
+  // The message line's text without the blanks after it.
+  std::string messageLine() const {
+    std::string line = at(1, 25, 79);
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+  }
 };
 
-TEST(DecisionForm, LayoutLegendAndBothColumns) {
+TEST(DecisionForm, MatchesItsGoldenScreen) {
+  // Both columns: the submitted decisions (LAST) and the working ones (CURRENT).
   FormFixture f("End");
-  f.market().submittedDecisions[1].marginPercent[1] = Real6::fromDouble(38.25);
+  f.market.submittedDecisions[1].marginPercent[1] = Real6::fromDouble(38.25);
   f.working().marginPercent[1] = Real6::fromDouble(40.5);
-  f.market().submittedDecisions[1].goodsOrdered[2] = Real6(12500);
+  f.market.submittedDecisions[1].goodsOrdered[2] = Real6(12500);
   f.working().saleItems[3] = 4;
   f.working().staffChangeDepts134 = -2;
   f.working().repayLoan = Real6(700);
   ASSERT_TRUE(f.run());
-
-  struct Expect {
-    int x, y;
-    const char* text;
-    std::uint8_t attr;
-  };
-  const Expect items[] = {
-      {62, 1, " DECISION INPUT ", 0x4F},
-      {5, 3, "LAST", 0x0E},
-      {31, 3, "D E C I S I O N S", 0x0E},
-      {60, 3, "CURRENT    INPUT", 0x0E},
-      {5, 5, "38.3", 0x07},
-      {24, 5, "MARGIN (%) ........ DEPT 1 ...        40.5      __._", 0x07},
-      {24, 7, "................... DEPT 3 ...", 0x07},
-      {3, 10, " 12500", 0x07},
-      {24, 10, "................... DEPT 2 ...      ", 0x07},
-      {24, 13, "No OF SALE ITEMS .. DEPT 1 ...", 0x07},
-      {65, 15, "4", 0x07},
-      {66, 15, "         _", 0x07},
-      {24, 17, "ADVERTISING ($) ..............", 0x07},
-      {24, 18, "PROMOTIONS AS % OF SALES .....", 0x07},
-      {24, 19, "STAFF INCR/DECR(-) DEPT 2 ....", 0x07},
-      {24, 20, "............. DEPTS 1,3,4 ....          -2       ___", 0x07},
-      {24, 21, "BORROW ($) ...................", 0x07},
-      {24, 22, "REPAY LOAN ($) ...............         700    ______", 0x07},
-      {1, 25, " Use ", 0x74},
-      {11, 25, " to START/SAVE/SKIP to Next Field, ", 0x74},
-      {6, 25, " \x11\xC4\xD9 ", 0x4F},
-      {46, 25, " END ", 0x4F},
-      {51, 25, " End Input, ", 0x74},
-      {63, 25, " ESC ", 0x4F},
-      {68, 25, " Quit Blax", 0x74},
-  };
-  for (const Expect& e : items) {
-    const std::string text(e.text);
-    EXPECT_EQ(f.text(e.x, e.y, static_cast<int>(text.size())), text) << e.x << "," << e.y;
-    EXPECT_EQ(f.attr(e.x, e.y), e.attr) << e.x << "," << e.y;
-  }
+  EXPECT_TRUE(f.matchesGolden("decision_form"));
 }
 
 TEST(DecisionForm, StartKeysOtherThanEnterEndEscAreIgnored) {
@@ -95,13 +62,13 @@ TEST(DecisionForm, EighteenEntersVisitEveryRowAndChangeNothing) {
   const std::string script = "Enter" + skipTo(23) + " 7 Enter End";
   FormFixture f(script);
   const DecisionRecord before = f.working();
-  const DecisionRecord submitted = f.market().submittedDecisions[1];
+  const DecisionRecord submitted = f.market.submittedDecisions[1];
   ASSERT_TRUE(f.run());
   // After the eighteen Enters the field loop is back on row 5: "7" is read as a margin.
   DecisionRecord expected = before;
   expected.marginPercent[1] = Real6(7);
   EXPECT_EQ(f.working(), expected);
-  EXPECT_EQ(f.market().submittedDecisions[1], submitted);
+  EXPECT_EQ(f.market.submittedDecisions[1], submitted);
   EXPECT_EQ(f.exit, ScreenExit::kBack);
 }
 
@@ -122,12 +89,12 @@ TEST(DecisionForm, MarginTextsAcceptedAndRefused) {
     if (c.accepted) {
       EXPECT_EQ(f.working().marginPercent[1], Real6::fromDouble(c.value)) << c.text;
       EXPECT_EQ(f.messageLine().substr(0, 5), " Use ") << c.text;
-      EXPECT_EQ(f.text(66, 5, 10), "      __._") << c.text;
-      EXPECT_EQ(f.text(72, 6, 1), "\x19") << c.text;  // the marker of the next row's field
+      EXPECT_EQ(f.at(66, 5, 10), "      __._") << c.text;
+      EXPECT_EQ(f.at(72, 6, 1), "\x19") << c.text;  // the marker of the next row's field
     } else {
       EXPECT_EQ(f.working().marginPercent[1], before) << c.text;
-      EXPECT_EQ(f.text(1, 25, 12), " INPUT ERROR") << c.text;
-      EXPECT_EQ(f.text(77, 25, 3), "***") << c.text;
+      EXPECT_EQ(f.at(1, 25, 12), " INPUT ERROR") << c.text;
+      EXPECT_EQ(f.at(77, 25, 3), "***") << c.text;
     }
   }
 }
@@ -149,7 +116,7 @@ TEST(DecisionForm, MoneyTextsAcceptedAndRefused) {
       EXPECT_EQ(f.working().goodsOrdered[1], Real6::fromDouble(c.value)) << c.text;
     } else {
       EXPECT_EQ(f.working().goodsOrdered[1], before) << c.text;
-      EXPECT_EQ(f.text(1, 25, 12), " INPUT ERROR") << c.text;
+      EXPECT_EQ(f.at(1, 25, 12), " INPUT ERROR") << c.text;
     }
   }
 }
@@ -160,8 +127,8 @@ TEST(DecisionForm, EveryRowStoresIntoItsField) {
       "Enter '11' Enter '12.5' Enter '13' Enter '14' Enter '1000' Enter '2000' Enter '3000' "
       "Enter '4000' Enter 1 2 3 4 '500' Enter '2.5' Enter 2 Enter '-1' Enter '800' Enter '900' "
       "Enter End");
-  f.market().storeRecords[1].staffDept2 = 5;
-  f.market().storeRecords[1].staffDepts134 = 5;
+  f.market.storeRecords[1].staffDept2 = 5;
+  f.market.storeRecords[1].staffDepts134 = 5;
   ASSERT_TRUE(f.run());
   const DecisionRecord& d = f.working();
   EXPECT_EQ(d.marginPercent[1], Real6(11));
@@ -177,9 +144,9 @@ TEST(DecisionForm, EveryRowStoresIntoItsField) {
   EXPECT_EQ(d.staffChangeDepts134, -1);
   EXPECT_EQ(d.borrow, Real6(800));
   EXPECT_EQ(d.repayLoan, Real6(900));
-  EXPECT_EQ(f.text(60, 22, 6), "   900");
+  EXPECT_EQ(f.at(60, 22, 6), "   900");
   // The submitted copy is never written by the form.
-  EXPECT_NE(f.market().submittedDecisions[1], d);
+  EXPECT_NE(f.market.submittedDecisions[1], d);
 }
 
 TEST(DecisionForm, ArrowsWrapAround) {
@@ -207,17 +174,17 @@ TEST(DecisionForm, EachRowReadsWithItsOwnReader) {
   };
   for (const Case& c : cases) {
     FormFixture f("Enter" + skipTo(c.row) + " '" + c.text + "' Enter");
-    f.market().storeRecords[1].staffDept2 = 50;
-    f.market().storeRecords[1].staffDepts134 = 50;
+    f.market.storeRecords[1].staffDept2 = 50;
+    f.market.storeRecords[1].staffDepts134 = 50;
     EXPECT_FALSE(f.run());
-    EXPECT_EQ(f.text(1, 25, 5), c.accepted ? " Use " : " INPU") << c.row << " " << c.text;
+    EXPECT_EQ(f.at(1, 25, 5), c.accepted ? " Use " : " INPU") << c.row << " " << c.text;
   }
 }
 
 TEST(DecisionForm, ArrowWipesTheTypedText) {
   FormFixture f("Shift:00 Enter '12' Down End");
   ASSERT_TRUE(f.run());
-  EXPECT_EQ(f.text(66, 5, 10), "      __._");
+  EXPECT_EQ(f.at(66, 5, 10), "      __._");
   EXPECT_EQ(f.attr(72, 5), 0x07);
   EXPECT_NE(f.working().marginPercent[1], Real6(12));
 }
@@ -228,31 +195,31 @@ TEST(DecisionForm, StaffCheckKeepsTheValueAndRepeatsUntilCorrected) {
   const std::string script =
       "Enter" + skipTo(19) + " '-3' Enter x Shift:00 Up Enter x Down '-2' Enter End";
   FormFixture f(script);
-  f.market().storeRecords[1].staffDept2 = 3;
-  f.market().storeRecords[1].staffDepts134 = 10;
+  f.market.storeRecords[1].staffDept2 = 3;
+  f.market.storeRecords[1].staffDepts134 = 10;
   ASSERT_TRUE(f.run());
   EXPECT_EQ(f.working().staffChangeDept2, -2);
   EXPECT_EQ(f.exit, ScreenExit::kBack);
 
   FormFixture g(script.substr(0, script.find(" x")));
-  g.market().storeRecords[1].staffDept2 = 3;
+  g.market.storeRecords[1].staffDept2 = 3;
   EXPECT_FALSE(g.run());
-  EXPECT_EQ(g.text(1, 25, 42), " ERROR - Staff count outside 1 - 254 range");
+  EXPECT_EQ(g.at(1, 25, 42), " ERROR - Staff count outside 1 - 254 range");
   EXPECT_EQ(g.working().staffChangeDept2, -3);
 }
 
 TEST(DecisionForm, StaffErrorOnAnotherRowAndEndLeavesTheValue) {
   const std::string script = "Enter" + skipTo(20) + " '250' Enter x Enter";
   FormFixture f(script);
-  f.market().storeRecords[1].staffDepts134 = 5;
-  f.market().storeRecords[1].staffDept2 = 5;
+  f.market.storeRecords[1].staffDepts134 = 5;
+  f.market.storeRecords[1].staffDept2 = 5;
   EXPECT_FALSE(f.run());  // the second Enter (row 20 again, empty) shows the error again
-  EXPECT_EQ(f.text(1, 25, 8), " ERROR -");
+  EXPECT_EQ(f.at(1, 25, 8), " ERROR -");
   EXPECT_EQ(f.working().staffChangeDepts134, 250);
 
   FormFixture g(script + " x End");
-  g.market().storeRecords[1].staffDepts134 = 5;
-  g.market().storeRecords[1].staffDept2 = 5;
+  g.market.storeRecords[1].staffDepts134 = 5;
+  g.market.storeRecords[1].staffDept2 = 5;
   ASSERT_TRUE(g.run());
   EXPECT_EQ(g.working().staffChangeDepts134, 250);
 }
@@ -260,7 +227,7 @@ TEST(DecisionForm, StaffErrorOnAnotherRowAndEndLeavesTheValue) {
 TEST(DecisionForm, PendingStaffChangesStartAtZeroEachOpening) {
   // A staff change stored by an earlier opening counts as 0 in the check.
   FormFixture f("Enter 5 Enter End");
-  f.market().storeRecords[1].staffDept2 = 3;
+  f.market.storeRecords[1].staffDept2 = 3;
   f.working().staffChangeDept2 = -10;
   ASSERT_TRUE(f.run());
   EXPECT_EQ(f.working().marginPercent[1], Real6(5));
@@ -274,17 +241,17 @@ TEST(DecisionForm, EscInAFieldRequestsTheQuit) {
 
 TEST(DecisionForm, SubmittedStoreGetsNoFurtherInput) {
   FormFixture f("Enter");
-  f.session().decisionsSubmitted[1] = true;
+  f.session.decisionsSubmitted[1] = true;
   EXPECT_FALSE(f.run());
   EXPECT_EQ(f.messageLine().substr(0, 66),
             "Your calculations are completed, NO FURTHER INPUT for this period.");
 
   FormFixture g("Enter x");
-  g.session().decisionsSubmitted[1] = true;
+  g.session.decisionsSubmitted[1] = true;
   const DecisionRecord before = g.working();
   ASSERT_TRUE(g.run());
   EXPECT_EQ(g.working(), before);
-  EXPECT_EQ(g.text(1, 25, 5), " Use ");  // the legend is drawn again
+  EXPECT_EQ(g.at(1, 25, 5), " Use ");  // the legend is drawn again
 }
 
 TEST(DecisionForm, SaleItemDigitMovesOnWithoutEnter) {
