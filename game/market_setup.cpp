@@ -164,11 +164,11 @@ bool Game::askNewMarket(bool& quitAsked) {
                      true);
     return false;
   }
-  const char letter = static_cast<char>('A' + *area);
+  if (quitAsked) return false;
 
+  const char letter = static_cast<char>('A' + *area);
   const std::string countPrompt =
       std::string("Market area assigned is ") + letter + ".  Enter No. of stores (2-4) ...";
-  if (quitAsked) return false;
   int storeCount = 0;
   for (;;) {
     const EditResult entry = kit_.editLine(0x1E, 20, 1, 0x1F, 20, 60, 1, countPrompt);
