@@ -105,9 +105,9 @@ class WindowBackend final : public WindowPc, public EventPump {
   // --- EventPump ---
   void waitForEvents() override {
     for (;;) {
-      present();
       bool happened = takeEvents();
       happened = deliverTicks() || happened;
+      present();
       if (happened) return;
       if (handOverCloseKey()) return;
       if (options_.onIdle) {
@@ -134,9 +134,9 @@ class WindowBackend final : public WindowPc, public EventPump {
   void delay(int ms) override {
     const auto deadline = Steady::now() + std::chrono::milliseconds(ms);
     for (;;) {
-      present();
       takeEvents();
       deliverTicks();
+      present();
       const auto now = Steady::now();
       if (now >= deadline) return;
       int wait =
@@ -149,6 +149,8 @@ class WindowBackend final : public WindowPc, public EventPump {
 
  private:
   void open() {
+    // SDL's own notes (a test's sound driver announces itself) are not the user's business.
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // Ctrl+C and kill end it as usual
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // a game left waiting lets it dim
     // The window's own surface (shared memory on X11): no graphics driver is loaded for a
