@@ -160,8 +160,7 @@ class WindowBackend final : public WindowPc, public EventPump {
       const std::string drivers = desktopDrivers();
       if (drivers.empty())
         throw WindowUnavailable(
-            "there is no display to open a window on (neither DISPLAY for X11 nor "
-            "WAYLAND_DISPLAY for Wayland is set).");
+            "no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set).");
       SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
