@@ -5,9 +5,7 @@
 namespace blax {
 
 std::unique_ptr<WindowPc> openWindow(WindowOptions) {
-  throw WindowUnavailable(
-      "the window front end is not built in (SDL2 was not found when this program was "
-      "built).");
+  throw WindowUnavailable("the window front end is not built in (SDL2 was missing at build time).");
 }
 
 }  // namespace blax

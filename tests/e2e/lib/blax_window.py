@@ -44,6 +44,10 @@ class Display:
                if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "BLAX_FRONTEND")}
         env["DISPLAY"] = self.name
         env["SDL_AUDIODRIVER"] = "dummy"
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                    "lsan_window.supp")
+        env["LSAN_OPTIONS"] = ":".join(o for o in (os.environ.get("LSAN_OPTIONS"),
+                                                   "suppressions=" + suppressions) if o)
         env.update(extra or {})
         return env
 
