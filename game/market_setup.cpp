@@ -39,7 +39,6 @@ std::optional<Game::MarketStart> Game::refuseStart(const StartupResult& result) 
 Game::MarketStart Game::runMarketStart() {
   session_.clockStarted = false;
   kit_.chooseDisplayAttributes(session_.monochrome);
-  for (std::string& name : session_.managerName) name = std::string(16, ' ');
 
   kit_.clearScreen();
   kit_.showMessage(" Loading BLAX simulation factors and data.  Stand by ...", false);
@@ -54,7 +53,6 @@ Game::MarketStart Game::runMarketStart() {
   if (auto refused = refuseStart(filebase_.readActivitySummaries(market))) return *refused;
 
   drawSavedGamesSummary();
-  session_.gameFinished = false;
   if (!runMarketSetup()) return MarketStart::kAbandoned;
 
   filebase_.loadArea(market, session_.areaLetter, session_.storeCount);

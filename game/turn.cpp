@@ -86,9 +86,10 @@ ContinueResult continueMarket(const MarketState& market, SessionState& session, 
   session.storeCount = first.numberOfStores;
   session.gameLength = first.periodsInGame;
   session.currentPeriod = static_cast<std::uint8_t>(first.periodsFinished + 1);
-  for (int k = 1; k <= session.storeCount; ++k) {
-    session.managerName[k] =
-        padName(market.activitySummaries[firstIndex + k - 1].managerName.text());
+  for (int k = 1; k <= 4; ++k) {
+    session.managerName[k] = padName(
+        k <= session.storeCount ? market.activitySummaries[firstIndex + k - 1].managerName.text()
+                                : "");
   }
   session.continuingMarket = true;
   session.gameFinished = first.gameFinished == 'Y';

@@ -69,7 +69,8 @@ enum class ContinueResult {
   kDamagedArea,   // its first slot holds a store count other than 2..4
 };
 // The area given by its letter (either case): the session takes its store count, game
-// length, period, managers and whether it is finished. Nothing changes unless kContinued.
+// length, period, managers (padded to 16 characters, blanks beyond the market's stores) and
+// whether it is finished. Nothing changes unless kContinued.
 ContinueResult continueMarket(const MarketState& market, SessionState& session, char areaLetter);
 
 // Once the area's records are in memory: a new market gets its opening position and one
