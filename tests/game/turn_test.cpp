@@ -362,6 +362,7 @@ TEST(ContinueMarket, ByTheAreasFirstSlot) {
       slot.managerName.assign("Manager " + std::to_string(k));
     }
     SessionState s;
+    s.managerName[4] = "of an earlier market";
     const std::int16_t storesBefore = s.storeCount;
     EXPECT_EQ(continueMarket(m, s, c.letter), c.result);
     if (c.result != ContinueResult::kContinued) {
@@ -376,6 +377,9 @@ TEST(ContinueMarket, ByTheAreasFirstSlot) {
     EXPECT_TRUE(s.continuingMarket);
     EXPECT_EQ(s.gameFinished, c.finished == 'Y');
     EXPECT_EQ(s.managerName[c.stores], "Manager " + std::to_string(c.stores) + "       ");
+    if (c.stores < 4) {
+      EXPECT_EQ(s.managerName[4], std::string(16, ' '));  // no fourth store
+    }
   }
 }
 
