@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/kit.h"
+#include "console/session_view.h"
 #include "platform/pc.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 
 namespace blax {
 
@@ -59,13 +59,13 @@ class GraphicsSession {
 };
 
 void waitFor(Kit& kit, std::uint8_t scan) {
-  do kit.readKey();
-  while (kit.lastKeyScan != scan);
+  while (kit.readKey().scan != scan) {
+  }
 }
 
 }  // namespace
 
-HistogramData prepareHistogramData(const SessionState& session, const MarketState& market) {
+HistogramData prepareHistogramData(const SessionView& session, const MarketState& market) {
   HistogramData d;
   d.store = std::clamp<int>(session.currentStore, 1, 4);
   d.managerName = session.managerName[static_cast<std::size_t>(d.store)];
@@ -269,10 +269,11 @@ void HistogramPainter::drawBars(int option) {
   }
 }
 
-void showHistograms(Kit& kit, Pc& pc, SessionState& session, MarketState& market) {
+void showHistograms(Kit& kit, Pc& pc, const SessionView& session, const MarketState& market,
+                    int textMode) {
   if (!pc.vga.graphicsAvailable()) return;
   Graphics g(pc.vga);
-  GraphicsSession graphics(g, session.savedTextMode);
+  GraphicsSession graphics(g, textMode);
   pc.random.randomize();
   g.setColor(kLineColour);
   g.setBkColor(kBackgroundColour);
@@ -287,12 +288,10 @@ void showHistograms(Kit& kit, Pc& pc, SessionState& session, MarketState& market
   painter.drawChartScreen();
   for (;;) {
     painter.drawMenu();
-    kit.readKey();
-    while (kit.lastKeyScan != kScanEnd &&
-           (kit.lastKeyScan < kScanDigit1 || kit.lastKeyScan > kScanDigit5))
-      kit.readKey();
-    if (kit.lastKeyScan == kScanEnd) return;
-    painter.drawChart(kit.lastKeyScan - kScanDigit1 + 1);
+    std::uint8_t key = kit.readKey().scan;
+    while (key != kScanEnd && (key < kScanDigit1 || key > kScanDigit5)) key = kit.readKey().scan;
+    if (key == kScanEnd) return;
+    painter.drawChart(key - kScanDigit1 + 1);
     waitFor(kit, kScanEnter);
   }
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/blaxsim/simulation.h"
+#include "game/simulated_market.h"
 #include "tests/calibration/shipped_factors.h"
 
 namespace blax {

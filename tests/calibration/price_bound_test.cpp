@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/blaxsim/simulation.h"
 #include "engine/engine.h"
 #include "engine/market_demand.h"
+#include "game/simulated_market.h"
 #include "tests/calibration/shipped_factors.h"
 
 namespace blax {
