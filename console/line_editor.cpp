@@ -20,7 +20,7 @@ bool typedCharacter(std::uint8_t ch) {
 
 EditResult Kit::editLine(std::uint8_t promptAttribute, int promptRow, int promptColumn,
                          std::uint8_t fieldAttribute, int fieldRow, int fieldColumn, int width,
-                         std::string_view prompt) {
+                         std::string_view prompt, const HelpHook& help) {
   width = std::clamp(width, 0, kMaxWidth);
   if (!prompt.empty()) poke(promptColumn, promptRow, promptAttribute, prompt);
   // The marker: a light red down arrow on the field's background.
@@ -40,6 +40,10 @@ EditResult Kit::editLine(std::uint8_t promptAttribute, int promptRow, int prompt
     bool restart = false;
     while (!restart) {
       const KeyStroke key = readKey();
+      if (help && isHelpKey(key)) {
+        help();
+        continue;
+      }
       if (typedCharacter(key.ch)) {
         if (length >= width) {
           bell();

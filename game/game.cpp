@@ -8,6 +8,7 @@
 #include "game/turn.h"
 #include "platform/scan_codes.h"
 #include "reports/decision_form.h"
+#include "reports/help.h"
 #include "reports/number_format.h"
 #include "reports/reports.h"
 
@@ -118,7 +119,9 @@ void Game::commandLoop() {
   for (;;) {
     if (executeCommand(command) == ScreenExit::kQuit && kit_.askYesNo(kQuitQuestion)) return;
     do {
-      command = kit_.readKey().scan;
+      const KeyStroke key = kit_.readKey();
+      if (isHelpKey(key)) showHelp(kit_, viewOf(session_), mainScreenHelp());
+      command = key.scan;
     } while (!isCommandKey(command));
   }
 }

@@ -11,6 +11,7 @@
 #include "console/session_view.h"
 #include "platform/scan_codes.h"
 #include "records/market_state.h"
+#include "reports/help.h"
 #include "reports/number_format.h"
 
 namespace blax {
@@ -191,10 +192,11 @@ class DecisionForm {
   ScreenExit run() {
     drawForm(kit_, session_, market_, s_);
     for (;;) {
-      const std::uint8_t key = kit_.readKey().scan;
-      if (key == scan::kEsc) return ScreenExit::kQuit;
-      if (key == scan::kEnd) return ScreenExit::kBack;
-      if (key == scan::kEnter) break;
+      const KeyStroke key = kit_.readKey();
+      if (key.scan == scan::kEsc) return ScreenExit::kQuit;
+      if (key.scan == scan::kEnd) return ScreenExit::kBack;
+      if (key.scan == scan::kEnter) break;
+      if (isHelpKey(key)) showHelp(kit_, session_, decisionFormHelp());
     }
     if (session_.decisionsSubmitted[s_]) {
       kit_.showMessage("Your calculations are completed, NO FURTHER INPUT for this period.", true);
@@ -209,8 +211,9 @@ class DecisionForm {
     int row = kFirstRow;
     for (;;) {
       const FieldLayout& f = layoutOf(row);
-      const EditResult entry = kit_.editLine(0x07, row, f.editColumn, kFieldAttribute, row,
-                                             f.editColumn, f.editWidth, "");
+      const EditResult entry =
+          kit_.editLine(0x07, row, f.editColumn, kFieldAttribute, row, f.editColumn, f.editWidth,
+                        "", [&] { showHelp(kit_, session_, decisionFieldHelp(row)); });
       switch (entry.end) {
         case EditEnd::kEsc:
           return ScreenExit::kQuit;
