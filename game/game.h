@@ -72,6 +72,9 @@ class Game {
   const std::vector<std::string>& summaryLines() const { return summaryLines_; }
   // The start-up stamp texts the period ends record (YYMMDD, hhmm).
   void setStartStamp(std::string date, std::string time);
+  // Every new market of this run lasts `periods` (9..26) instead of a drawn length;
+  // nullopt draws it.
+  void setNewMarketLength(std::optional<int> periods) { newMarketLength_ = periods; }
   // Told of every turn from now on (not owned; nullptr for none).
   void observeTurns(TurnObserver* observer) { observer_ = observer; }
 
@@ -103,6 +106,7 @@ class Game {
   std::unique_ptr<MarketState> market_;
   Filebase filebase_;
   TurnObserver* observer_ = nullptr;
+  std::optional<int> newMarketLength_;
   std::vector<std::string> summaryLines_;
   int summaryTop_ = 1;
   int summaryBottom_ = 1;

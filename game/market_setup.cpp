@@ -196,8 +196,12 @@ bool Game::askNewMarket(bool& quitAsked) {
     } while (entry.text == " ");
     choice.managerName[i] = entry.text;
   }
-  pc_.random.randomize();
-  choice.gameLength = drawGameLength(pc_.random);
+  if (newMarketLength_) {
+    choice.gameLength = *newMarketLength_;
+  } else {
+    pc_.random.randomize();
+    choice.gameLength = drawGameLength(pc_.random);
+  }
   return startNewMarket(market, session_, choice) == StartResult::kStarted;
 }
 

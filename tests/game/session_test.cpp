@@ -424,6 +424,24 @@ TEST_F(SessionTest, NoAreaFreeThisMinuteStaysInTheMenu) {
   }
 }
 
+TEST_F(SessionTest, TheRunsGameLengthGoesToEveryNewMarket) {
+  {
+    Program r(dir.path(), newMarketKeys({"Ann", "Ben"}) + " Esc y y");
+    r.game.setNewMarketLength(9);
+    r.hp.random().script({100});  // a draw would give 26
+    EXPECT_EQ(r.run(), 0);
+    EXPECT_EQ(r.game.session().gameLength, 9);
+    EXPECT_EQ(recordIn<ActivitySummaryRecord>(file("BI0LG.DAT"), 0).periodsInGame, 9);
+  }
+  {
+    // A continued market keeps its own length.
+    Program cont(dir.path(), "Enter 2 a", kLater);
+    cont.game.setNewMarketLength(20);
+    EXPECT_EQ(cont.run(), -1);
+    EXPECT_EQ(cont.game.session().gameLength, 9);
+  }
+}
+
 TEST_F(SessionTest, SummaryScrollsOverMoreThanTwelveLines) {
   patchRecord<SystemLogRecord>(file("BISYSLOG.DAT"), 0,
                                [](SystemLogRecord& l) { l.lastGameKey.assign("D 5"); });
