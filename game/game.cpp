@@ -20,6 +20,8 @@ constexpr const char* kTitlePicture = "blax31x.PCX";
 constexpr const char* kStoreNumberQuestion = "Store No. ? ";
 constexpr const char* kInactiveStore = "Inactive store.";
 constexpr const char* kQuitQuestion = " Quit (Y/N) ?";
+constexpr const char* kGameOver =
+    "GAME OVER: that was the last period.  Press ESC, then Y, for END OF GAME.";
 
 bool isCommandKey(std::uint8_t scan) {
   switch (scan) {
@@ -264,6 +266,7 @@ void Game::periodEnd() {
   drawStoreSelector(kit_, session_);
   drawTrendIndicators(kit_, session_);
   kit_.write(34, 18, 0x70, formatInteger(session_.currentPeriod, 2));
+  if (result.lastPeriod) kit_.showMessage(kGameOver, true);
 }
 
 void Game::shutDown() {
