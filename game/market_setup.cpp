@@ -163,6 +163,10 @@ bool Game::askNewMarket(bool& quitAsked) {
     return false;
   }
   if (quitAsked) return false;
+  // The area's game is not finished (all seven areas are in use): it goes only when asked.
+  if (const std::optional<UnfinishedGame> held = unfinishedGame(market.activitySummaries, *area)) {
+    if (!kit_.askYesNo(replaceQuestion(*held), 79)) return false;
+  }
 
   const char letter = static_cast<char>('A' + *area);
   const std::string countPrompt =
