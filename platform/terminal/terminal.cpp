@@ -70,7 +70,9 @@ extern "C" void onCrash(int sig) {
 
 extern "C" void onContinue(int) { emergency.continued = 1; }
 
-constexpr int kTerminateSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGQUIT too: in raw mode no key sends it, but `kill -QUIT` still may, and its default
+// would leave the terminal in raw mode on the alternate screen.
+constexpr int kTerminateSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 
 class TerminalSpeaker : public Speaker {
@@ -101,6 +103,8 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     open_ = false;
     if (inGraphics_) leaveGraphics(graphicsTarget());
     emergency.armed = 0;
+    // The renderer's colours are unknown to ncurses, which would leave them set for the shell.
+    resetAttributes();
     endwin();
     delscreen(terminal_);
     terminal_ = nullptr;
@@ -153,7 +157,9 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     if (terminal_ == nullptr) throw FatalError(ENOTTY, "the terminal type is unknown (check TERM)");
     open_ = true;
     set_escdelay(25);  // an ESCDELAY in the environment would otherwise win
-    cbreak();
+    // Raw: Ctrl+C, Ctrl+\, Ctrl+Z, Ctrl+S and Ctrl+Q are keys like any other (a letter with
+    // Ctrl held is that letter's command), not signals or flow control.
+    raw();
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
@@ -327,13 +333,18 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     }
   }
 
-  // Before ncurses draws over what the renderer wrote: normal attributes, and ncurses
-  // clears the screen first instead of trusting its own copy.
-  void handToCurses() {
-    // ncurses moves relative to where it believes the cursor is: put it back there.
+  // Normal attributes, and the cursor where ncurses believes it is (it moves relative to
+  // that).
+  void resetAttributes() {
     int row = 0, column = 0;
     getyx(curscr, row, column);
     writeAll(codes_.reset + codes_.moveTo(row, column));
+  }
+
+  // Before ncurses draws over what the renderer wrote: normal attributes, and ncurses
+  // clears the screen first instead of trusting its own copy.
+  void handToCurses() {
+    resetAttributes();
     clearok(curscr, TRUE);
     erase();
   }

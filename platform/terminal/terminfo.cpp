@@ -46,8 +46,10 @@ std::string withParameters(const char* name, int a, int b = 0) {
 }  // namespace
 
 std::string terminalRestoreSequence() {
-  std::string out;
-  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) out += plain(name);
+  // A signal may come in the middle of an escape sequence or of a picture's data: the
+  // string terminator ends either, so that what follows is read as the commands it is.
+  std::string out = "\x1b\\";
+  for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) out += plain(name);
   return out;
 }
 

@@ -9,7 +9,8 @@
 
 namespace blax {
 
-// The bytes that give the terminal back: normal attributes, visible cursor, keypad off,
+// The bytes that give the terminal back, whatever state a signal found it in: normal
+// attributes and colours, visible cursor, keypad off,
 // leave the alternate screen.
 std::string terminalRestoreSequence();
 // Cursor movement and attributes for the text renderer.
