@@ -24,6 +24,7 @@
 #include "platform/terminal/graphics_view.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/sound_tone.h"
+#include "platform/terminal/terminal_query.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/text_renderer.h"
 #include "records/fatal_error.h"
@@ -86,6 +87,10 @@ class TerminalSpeaker : public Speaker {
 };
 
 using Steady = std::chrono::steady_clock;
+
+// How long the terminal may take to say what it can show. Practically every terminal
+// answers at once; one that does not costs this much before the first screen.
+constexpr int kQueryTimeoutMs = 200;
 
 class TerminalBackend final : public TerminalPc, public EventPump {
  public:
@@ -178,7 +183,10 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       screen_.setCursorShape(11, 12);
     }
 
-    const std::string sequence = terminalRestoreSequence();
+    choosePictures();
+
+    const std::string sequence =
+        std::string(pictureRemoval(pictureMode_)) + terminalRestoreSequence();
     emergency.length = std::min(sequence.size(), sizeof emergency.sequence);
     std::memcpy(emergency.sequence, sequence.data(), emergency.length);
     emergency.armed = 1;
@@ -191,6 +199,26 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     vga_.setGraphicsAvailable(graphicsViewAvailable(graphicsTarget()));
     start_ = Steady::now();
     fullRedraw_ = true;
+  }
+
+  // How pictures are shown; the terminal is asked only when the setting leaves the choice
+  // to it (the Linux console, which has no pictures, is not: it would print the query).
+  void choosePictures() {
+    const std::string_view setting = pictureSetting();
+    const bool multiplexer = insideMultiplexer();
+    TerminalAnswers answers;
+    PictureMode known = PictureMode::Symbols;
+    const char* term = termname();
+    if (pictureModeNeedsAnswers(setting, multiplexer) &&
+        !std::string_view(term ? term : "").starts_with("linux")) {
+      std::string typed;
+      answers = askTerminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs, typed);
+      for (char c : typed)
+        if (auto k = decodeTerminalKey(false, static_cast<unsigned char>(c), false))
+          keyboard_.push(*k);
+      known = pictureModeFromDatabase();
+    }
+    pictureMode_ = choosePictureMode(setting, multiplexer, answers, known);
   }
 
   void installHandler(int sig, void (*handler)(int), int flags) {
@@ -260,6 +288,7 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       if (type == OK && code == 27) {
         wint_t next = 0;
         const int nextType = get_wch(&next);
+        if (nextType == OK && skipLateAnswer(next)) continue;
         if (nextType != ERR) {
           alt = true;
           if (nextType == KEY_CODE_YES)
@@ -277,6 +306,27 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       }
     }
     return any;
+  }
+
+  // An answer to the start-up query that came after its time-out: "Esc [ ? ... c" (device
+  // attributes) or "Esc _ ... Esc \" (kitty), of which `next` is the second character. No
+  // key sends either. True when it was one and has been read to its end.
+  bool skipLateAnswer(wint_t next) {
+    wint_t c = 0;
+    if (next == '[') {
+      if (get_wch(&c) != OK) return false;
+      if (c != '?') {
+        unget_wch(c);
+        return false;
+      }
+      while (get_wch(&c) == OK && !(c >= 0x40 && c <= 0x7E)) {
+      }
+      return true;
+    }
+    if (next != '_') return false;
+    for (wint_t previous = 0; get_wch(&c) == OK; previous = c)
+      if (previous == 27 && c == '\\') break;
+    return true;
   }
 
   // Cursor keys with Shift, Ctrl or Alt held come as extended key codes ("kUP5" and the
@@ -299,6 +349,7 @@ class TerminalBackend final : public TerminalPc, public EventPump {
   // --- output ---
   GraphicsTarget graphicsTarget() {
     GraphicsTarget t;
+    t.mode = pictureMode_;
     t.columns = COLS;
     t.rows = LINES;
     t.colours = colours_;
@@ -438,6 +489,7 @@ class TerminalBackend final : public TerminalPc, public EventPump {
   SCREEN* terminal_ = nullptr;
   bool open_ = false;
   int colours_ = 0;
+  PictureMode pictureMode_ = PictureMode::Symbols;
   Steady::time_point start_;
   TerminalCodes codes_;
   std::unique_ptr<TextRenderer> renderer_;

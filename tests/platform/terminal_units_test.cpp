@@ -2,11 +2,14 @@
 
 #include <curses.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "platform/scan_codes.h"
 #include "platform/terminal/colours.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/kitty_image.h"
 #include "platform/terminal/sound_tone.h"
+#include "platform/terminal/terminal_query.h"
 #include "platform/terminal/text_renderer.h"
 
 namespace blax {
@@ -86,6 +89,80 @@ TEST(TerminalKeys, DecodedToPcScanAndCharacterCodes) {
   }
   EXPECT_EQ(decodeTerminalKey(true, KEY_MOUSE, false), std::nullopt);
   EXPECT_EQ(decodeTerminalKey(false, U'€', false), std::nullopt);
+}
+
+TEST(TerminalQuery, AnswersAreToldApartFromKeysTypedMeanwhile) {
+  struct Case {
+    std::vector<std::string> chunks;  // as reads return them
+    bool complete, kitty, sixel;
+    std::string typed;
+  };
+  const Case cases[] = {
+      // xterm with sixel on: no kitty answer, 4 among the attributes.
+      {{"\x1b[?63;1;2;4;6;9;15;22c"}, true, false, true, ""},
+      // kitty: OK to the graphics query, then the attributes.
+      {{"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}, true, true, false, ""},
+      // A terminal that has kitty's protocol but not this format says so.
+      {{"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;22c"}, true, false, false, ""},
+      // 4 as part of another number is not sixel; split over reads anywhere.
+      {{"\x1b", "[?6", "2;14;", "42c"}, true, false, false, ""},
+      // Enter typed before the answer, an arrow key (dropped) and Esc after.
+      {{"\r\x1b[A", "\x1b[?1;2c", "\x1b"}, true, false, false, "\r\x1b"},
+      // No answer at all (yet): keys only.
+      {{"y\x1b\x1b"}, false, false, false, "y\x1b\x1b"},
+  };
+  for (const Case& c : cases) {
+    TerminalReplyParser parser;
+    for (const std::string& chunk : c.chunks) parser.feed(chunk);
+    SCOPED_TRACE(c.chunks.front());
+    EXPECT_EQ(parser.complete(), c.complete);
+    EXPECT_EQ(parser.answers().kitty, c.kitty);
+    EXPECT_EQ(parser.answers().sixel, c.sixel);
+    EXPECT_EQ(parser.typed(), c.typed);
+  }
+  // The query ends with the request for the attributes, which ends the wait.
+  EXPECT_TRUE(terminalQuery().ends_with("\x1b[c"));
+  EXPECT_TRUE(terminalQuery().starts_with("\x1b_Gi=31,"));
+}
+
+TEST(KittyPicture, ThePngHoldsThePixelsAndPaletteExactly) {
+  Vga vga;
+  vga.setMode(Vga::kGraphics640x480x16);
+  auto palette = Vga::kStandardPalette;
+  palette[0] = {12, 14, 40};  // a picture's own palette
+  vga.setPalette(palette);
+  for (int y = 0; y < Vga::kHeight; ++y)
+    for (int x = 0; x < Vga::kWidth; ++x)
+      vga.setPixel(x, y, static_cast<std::uint8_t>((x / 7 + y / 5) % 16));
+  const std::vector<std::uint8_t> png = encodePng(vga);
+  ASSERT_FALSE(png.empty());
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  for (int y = 0; y < Vga::kHeight; y += 7)
+    for (int x = 0; x < Vga::kWidth; x += 3) {
+      const Rgb want = palette[vga.pixel(x, y)];
+      const std::size_t i = 3 * (static_cast<std::size_t>(y) * Vga::kWidth + x);
+      ASSERT_EQ((Rgb{rgb[i], rgb[i + 1], rgb[i + 2]}), want) << x << "," << y;
+    }
+
+  // Chunks of at most 4096 base64 characters; the first names the format and the cells.
+  const std::string sequence = kittyImageSequence(png, 66, 24);
+  EXPECT_TRUE(sequence.starts_with("\x1b_Ga=T,f=100,q=2,C=1,c=66,r=24,m="));
+  std::size_t chunks = 0, at = 0;
+  for (; (at = sequence.find("\x1b_G", at)) != std::string::npos; ++chunks) {
+    const std::size_t data = sequence.find(';', at) + 1, end = sequence.find("\x1b\\", at);
+    EXPECT_LE(end - data, 4096u);
+    at = end;
+  }
+  EXPECT_EQ(chunks, ((png.size() + 2) / 3 * 4 + 4095) / 4096);
+  EXPECT_TRUE(sequence.ends_with("\x1b\\"));
+  EXPECT_NE(sequence.rfind("m=0;"), std::string::npos);
 }
 
 // Readable stand-ins for the terminal's control strings.
