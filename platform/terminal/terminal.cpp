@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -158,8 +160,10 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     emergency.haveSaved = tcgetattr(STDIN_FILENO, &emergency.saved) == 0;
     set_escdelay(25);
-    terminal_ = newterm(nullptr, stdout, stdin);
-    if (terminal_ == nullptr) throw FatalError(ENOTTY, "the terminal type is unknown (check TERM)");
+    const std::string type = terminalType();
+    terminal_ = newterm(type.c_str(), stdout, stdin);
+    if (terminal_ == nullptr)
+      throw FatalError(ENOTTY, "the terminal type " + type + " cannot be used (check TERM)");
     open_ = true;
     set_escdelay(25);  // an ESCDELAY in the environment would otherwise win
     // Raw: Ctrl+C, Ctrl+\, Ctrl+Z, Ctrl+S and Ctrl+Q are keys like any other (a letter with
@@ -199,6 +203,24 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     vga_.setGraphicsAvailable(graphicsViewAvailable(graphicsTarget()));
     start_ = Steady::now();
     fullRedraw_ = true;
+  }
+
+  // TERM's description, or a close one where this machine has none (said once, on the
+  // normal screen, where it is still to be read after the game).
+  static std::string terminalType() {
+    const char* env = std::getenv("TERM");
+    const std::string term = env ? env : "";
+    for (const std::string& type : terminalTypesFor(term)) {
+      if (!terminalTypeKnown(type)) continue;
+      if (type != term)
+        std::fprintf(stderr, "TERM=%s is not known on this machine; using %s.\n", term.c_str(),
+                     type.c_str());
+      return type;
+    }
+    if (term.empty() || term == "dumb")
+      throw FatalError(ENOTTY, "BLAX needs a terminal that can move its cursor (check TERM)");
+    throw FatalError(ENOTTY,
+                     "the terminal type " + term + " is unknown, and so is every close one");
   }
 
   // How pictures are shown; the terminal is asked only when the setting leaves the choice

@@ -2,6 +2,9 @@
 
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
+
+#include <array>
 
 namespace blax {
 namespace {
@@ -44,6 +47,32 @@ std::string withParameters(const char* name, int a, int b = 0) {
 }
 
 }  // namespace
+
+std::vector<std::string> terminalTypesFor(std::string_view term) {
+  if (term.empty() || term == "dumb") return {};
+  static constexpr std::array<std::string_view, 6> kColourful = {"256",   "direct", "truecolor",
+                                                                 "24bit", "kitty",  "ghostty"};
+  static constexpr std::array<std::string_view, 8> kModern = {
+      "foot", "wezterm", "alacritty", "contour", "rio", "vte", "konsole", "iterm"};
+  bool colourful = false;
+  for (std::string_view part : kColourful) colourful = colourful || term.find(part) != term.npos;
+  for (std::string_view name : kModern) colourful = colourful || term.starts_with(name);
+  std::vector<std::string> types{std::string(term)};
+  for (std::string_view fallback : {"xterm-256color", "xterm", "vt100"}) {
+    if (fallback == "xterm-256color" && !colourful) continue;
+    if (fallback != term) types.emplace_back(fallback);
+  }
+  return types;
+}
+
+bool terminalTypeKnown(const std::string& name) {
+  int error = 0;
+  if (setupterm(name.c_str(), STDOUT_FILENO, &error) != OK) return false;
+  // A description without cursor movement cannot show a screen.
+  const bool usable = capability("cup") != nullptr;
+  del_curterm(cur_term);
+  return usable;
+}
 
 std::string terminalRestoreSequence() {
   // A signal may come in the middle of an escape sequence or of a picture's data: the

@@ -10,6 +10,7 @@
 #include "platform/terminal/kitty_image.h"
 #include "platform/terminal/sound_tone.h"
 #include "platform/terminal/terminal_query.h"
+#include "platform/terminal/terminfo.h"
 #include "platform/terminal/text_renderer.h"
 
 namespace blax {
@@ -163,6 +164,28 @@ TEST(KittyPicture, ThePngHoldsThePixelsAndPaletteExactly) {
   EXPECT_EQ(chunks, ((png.size() + 2) / 3 * 4 + 4095) / 4096);
   EXPECT_TRUE(sequence.ends_with("\x1b\\"));
   EXPECT_NE(sequence.rfind("m=0;"), std::string::npos);
+}
+
+TEST(TerminalType, CloseDescriptionsStandInForOnesThisMachineLacks) {
+  using Types = std::vector<std::string>;
+  const std::pair<const char*, Types> cases[] = {
+      {"xterm-kitty", {"xterm-kitty", "xterm-256color", "xterm", "vt100"}},
+      {"xterm-ghostty", {"xterm-ghostty", "xterm-256color", "xterm", "vt100"}},
+      {"foot-extra", {"foot-extra", "xterm-256color", "xterm", "vt100"}},
+      {"wezterm", {"wezterm", "xterm-256color", "xterm", "vt100"}},
+      {"st-256color", {"st-256color", "xterm-256color", "xterm", "vt100"}},
+      {"konsole-direct", {"konsole-direct", "xterm-256color", "xterm", "vt100"}},
+      {"xterm-256color", {"xterm-256color", "xterm", "vt100"}},
+      {"xterm", {"xterm", "vt100"}},
+      {"vt220", {"vt220", "xterm", "vt100"}},
+      {"vt100", {"vt100", "xterm"}},
+      {"", {}},
+      {"dumb", {}},
+  };
+  for (const auto& [term, want] : cases) EXPECT_EQ(terminalTypesFor(term), want) << term;
+  EXPECT_TRUE(terminalTypeKnown("xterm"));
+  EXPECT_FALSE(terminalTypeKnown("blax-no-such-terminal"));
+  EXPECT_FALSE(terminalTypeKnown("dumb"));  // described, but without cursor movement
 }
 
 // Readable stand-ins for the terminal's control strings.

@@ -12,6 +12,10 @@ and modes, and what it leaves behind.
             the terminal is given back whole (the same stty modes as before, the normal
             screen, the cursor shown, keypad off, normal colours).
 
+  terminfo  a terminal type this machine has no description of: a close one stands in
+            (xterm-256color for a 256-colour name, xterm otherwise), the game says once
+            which, and plays; TERM=dumb stops it with a clear message.
+
 Usage: terminal_e2e.py SCENARIO BLAX31 BLAXINIT BIFACTRS.DAT BLAX31X.PCX
 Exit code 77 (skipped) when tmux or a data file is missing."""
 
@@ -160,8 +164,44 @@ def signals(state):
     return scenario
 
 
+def terminfo(game, workdir, socket):
+    cases = [("blax-no-such-256color", "xterm-256color", "38;5;"),
+             ("blax-no-such", "xterm", None)]
+    for i, (term, stand_in, colour) in enumerate(cases):
+        start_safely(i == 0)
+        t = Terminal(socket, workdir, game, env={"BLAX_GRAPHICS": "none"}, term=term,
+                     shell_after=True)
+        try:
+            t.wait_for("to Start, or ESC to Quit")
+            capture = t.screen_with_attributes()
+            if colour:
+                check(colour in capture, "%s: 256 colours as %s has them" % (term, stand_in))
+            else:
+                check("38;5;" not in capture and "\x1b[4" in capture,
+                      "%s: the 8 colours of %s" % (term, stand_in))
+            t.keys("Escape")
+            t.wait_for("E X I T  selected")
+            t.keys("x")
+            check(t.exit_status() == 0, "%s: exit status" % term)
+            rows = t.wait_for(SHELL_LINE)
+            notice = ("TERM=%s is not known on this machine; using %s."
+                      % (term, stand_in))
+            check(sum(notice in row for row in rows) == 1, "%s: the notice, once" % term, rows)
+            print("%s: ok" % term)
+        finally:
+            t.close()
+    t = Terminal(socket, workdir, game, term="dumb", shell_after=True)
+    try:
+        check(t.exit_status() == 1, "TERM=dumb: exit status")
+        rows = t.wait_for(SHELL_LINE)
+        check(any("Run-time error 25: BLAX needs a terminal that can move its cursor (check TERM)"
+                  in row for row in rows), "TERM=dumb: the message", rows)
+    finally:
+        t.close()
+
+
 def main():
-    scenarios = {"keys": keys}
+    scenarios = {"keys": keys, "terminfo": terminfo}
     scenarios.update({"signals-" + s: signals(s) for s in STATES})
     if len(sys.argv) != 6 or sys.argv[1] not in scenarios:
         print(__doc__)
