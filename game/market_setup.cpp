@@ -53,6 +53,7 @@ void Game::runMarketStart() {
   kit_.clearScreen();
   kit_.showMessage(" Loading BLAX simulation factors and data.  Stand by ...", false);
   kit_.setTextAttribute(0x07);
+  pc_.events.present();
 
   MarketState& market = *market_;
   if (!handleStartup(filebase_.readSystemLog(market))) return;

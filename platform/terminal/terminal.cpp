@@ -436,7 +436,7 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     refresh();
   }
 
-  void present() {
+  void present() override {
     if (emergency.continued) {
       emergency.continued = 0;
       fullRedraw_ = true;
