@@ -93,6 +93,8 @@ using Steady = std::chrono::steady_clock;
 // How long the terminal may take to say what it can show. Practically every terminal
 // answers at once; one that does not costs this much before the first screen.
 constexpr int kQueryTimeoutMs = 200;
+// A resize is drawn once no other has come for this long.
+constexpr std::chrono::milliseconds kResizeSettle{100};
 
 class TerminalBackend final : public TerminalPc, public EventPump {
  public:
@@ -124,7 +126,7 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     for (;;) {
       present();
       if (pump()) return;
-      waitForInput(timer_.installed() ? msUntilNextTick() : -1);
+      waitForInput(waitLimit(-1));
       if (pump()) return;
     }
   }
@@ -144,10 +146,8 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       deliverTicks();
       const auto now = Steady::now();
       if (now >= deadline) return;
-      int wait =
-          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
-      if (timer_.installed()) wait = std::min(wait, msUntilNextTick());
-      waitForInput(wait);
+      waitForInput(waitLimit(
+          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count())));
     }
   }
 
@@ -202,6 +202,9 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     renderer_ = std::make_unique<TextRenderer>(codes_, colours_);
     vga_.setGraphicsAvailable(graphicsViewAvailable(graphicsTarget()));
     start_ = Steady::now();
+    // ncurses' first refresh clears the terminal; done now, before the renderer paints, it
+    // cannot come later from a key read and wipe what the renderer drew.
+    refresh();
     fullRedraw_ = true;
   }
 
@@ -275,13 +278,29 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     }
     return any && timer_.installed();
   }
+  // Until the next tick that can change the screen: ticks the timer's handler says are
+  // quiet are not woken for, but delivered together when the next busy one is due.
   int msUntilNextTick() const {
-    const std::uint64_t next = timer_.ticks() + 1;
+    const std::uint64_t next = timer_.nextBusyTick();
     const auto at =
         start_ + std::chrono::microseconds(static_cast<std::int64_t>(
                      (static_cast<unsigned __int128>(next) * 65536000000ULL + 1193181) / 1193182));
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - Steady::now()).count();
     return left < 0 ? 0 : static_cast<int>(left);
+  }
+
+  // How long a wait may last (-1: without end) before the timer or a settling resize needs
+  // the back end again.
+  int waitLimit(int ms) const {
+    auto limit = [&ms](int other) { ms = ms < 0 ? other : std::min(ms, other); };
+    if (timer_.installed()) limit(msUntilNextTick());
+    if (resizing_) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(resizedAt_ + kResizeSettle - Steady::now())
+              .count();
+      limit(left < 0 ? 0 : static_cast<int>(left));
+    }
+    return ms;
   }
 
   // --- input ---
@@ -302,7 +321,9 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       const int type = get_wch(&code);
       if (type == ERR) break;
       if (type == KEY_CODE_YES && code == KEY_RESIZE) {
-        fullRedraw_ = true;
+        // A window being dragged sends dozens of these a second: drawn once they settle.
+        resizing_ = true;
+        resizedAt_ = Steady::now();
         continue;
       }
       if (type == KEY_CODE_YES) code = static_cast<wint_t>(plainKeyCode(static_cast<int>(code)));
@@ -441,6 +462,12 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       emergency.continued = 0;
       fullRedraw_ = true;
     }
+    if (resizing_) {
+      if (Steady::now() - resizedAt_ < kResizeSettle) return;
+      resizing_ = false;
+      fullRedraw_ = true;
+      renderer_->setTerminalSize(COLS, LINES);
+    }
     const bool tooSmall = COLS < TextScreen::kColumns || LINES < TextScreen::kRows;
     if (tooSmall) {
       if (!smallShown_ || fullRedraw_) {
@@ -478,10 +505,10 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     if (!fullRedraw_ && screen_.generation() == shownScreen_) return;
     const bool full = fullRedraw_;
     if (full) {
-      // ncurses clears the whole terminal (also beyond 80 x 25) and resets its modes.
-      handToCurses();
-      refresh();
+      // The renderer clears the terminal and paints it in one; ncurses, whose copy of the
+      // screen is stale from now on, clears it again before it draws (handToCurses).
       renderer_->forgetTerminalState();
+      renderer_->setTerminalSize(COLS, LINES);
     }
     const bool cursor =
         screen_.cursorVisible() && TextScreen::insideXY(screen_.cursorX(), screen_.cursorY());
@@ -520,6 +547,8 @@ class TerminalBackend final : public TerminalPc, public EventPump {
   std::uint64_t shownScreen_ = 0, shownVga_ = 0;
   bool inputPending_ = true;  // ask ncurses for input (poll said so, or ncurses may hold some)
   bool fullRedraw_ = true, smallShown_ = false, inGraphics_ = false, cursorShown_ = false;
+  bool resizing_ = false;
+  Steady::time_point resizedAt_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 
 namespace blax {
 namespace {
@@ -85,7 +86,26 @@ std::string terminalRestoreSequence() {
 TerminalCodes terminalCodes() {
   TerminalCodes c;
   c.moveTo = [](int row, int column) { return withParameters("cup", row, column); };
-  if (capability("cuf")) c.right = [](int n) { return withParameters("cuf", n); };
+  auto counted = [](const char* name) -> std::function<std::string(int)> {
+    if (capability(name) == nullptr) return nullptr;
+    return [name](int n) { return withParameters(name, n); };
+  };
+  c.column = counted("hpa");
+  c.row = counted("vpa");
+  c.right = counted("cuf");
+  c.left = counted("cub");
+  c.up = counted("cuu");
+  c.down = counted("cud");
+  c.right1 = plain("cuf1");
+  c.left1 = plain("cub1");
+  c.up1 = plain("cuu1");
+  c.down1 = plain("cud1");
+  c.carriageReturn = plain("cr");
+  c.erase = counted("ech");
+  c.eraseLine = plain("el");
+  c.clear = plain("clear");
+  if (c.clear.empty()) c.clear = withParameters("cup", 0, 0) + plain("ed");
+  c.eraseInColour = tigetflag("bce") > 0;
   c.foreground = [](int colour) { return withParameters("setaf", colour); };
   c.background = [](int colour) { return withParameters("setab", colour); };
   c.reset = plain("sgr0");

@@ -188,13 +188,14 @@ TEST(TerminalType, CloseDescriptionsStandInForOnesThisMachineLacks) {
   EXPECT_FALSE(terminalTypeKnown("dumb"));  // described, but without cursor movement
 }
 
-// Readable stand-ins for the terminal's control strings.
-TerminalCodes fakeCodes() {
+// Readable stand-ins for a terminal that can only move the cursor absolutely and forward.
+TerminalCodes plainCodes() {
   TerminalCodes c;
   c.moveTo = [](int row, int column) {
     return "<M" + std::to_string(row) + "," + std::to_string(column) + ">";
   };
   c.right = [](int n) { return "<R" + std::to_string(n) + ">"; };
+  c.clear = "<C>";
   c.foreground = [](int colour) { return "<F" + std::to_string(colour) + ">"; };
   c.background = [](int colour) { return "<B" + std::to_string(colour) + ">"; };
   c.reset = "<0>";
@@ -205,62 +206,182 @@ TerminalCodes fakeCodes() {
   return c;
 }
 
+// The strings of xterm-256color, as its terminfo entry gives them.
+TerminalCodes xtermCodes() {
+  auto csi = [](const char* final) {
+    return [final](int n) { return "\x1b[" + std::to_string(n) + final; };
+  };
+  TerminalCodes c;
+  c.moveTo = [](int row, int column) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  };
+  c.column = [](int column) { return "\x1b[" + std::to_string(column + 1) + "G"; };
+  c.row = [](int row) { return "\x1b[" + std::to_string(row + 1) + "d"; };
+  c.right = csi("C");
+  c.left = csi("D");
+  c.up = csi("A");
+  c.down = csi("B");
+  c.right1 = "\x1b[C";
+  c.left1 = "\b";
+  c.up1 = "\x1b[A";
+  c.down1 = "\n";
+  c.carriageReturn = "\r";
+  c.erase = csi("X");
+  c.eraseLine = "\x1b[K";
+  c.clear = "\x1b[H\x1b[2J";
+  c.eraseInColour = true;
+  c.foreground = [](int n) {
+    return n < 8 ? "\x1b[3" + std::to_string(n) + "m" : "\x1b[38;5;" + std::to_string(n) + "m";
+  };
+  c.background = [](int n) {
+    return n < 8 ? "\x1b[4" + std::to_string(n) + "m" : "\x1b[48;5;" + std::to_string(n) + "m";
+  };
+  c.reset = "\x1b(B\x1b[m";
+  c.bold = "\x1b[1m";
+  c.blink = "\x1b[5m";
+  c.reverse = "\x1b[7m";
+  c.underline = "\x1b[4m";
+  return c;
+}
+
 struct RendererTest : ::testing::Test {
   TextScreen screen;
-  TextRenderer renderer{fakeCodes(), 16};
   RendererTest() { screen.setCursorShape(TextScreen::kCursorOff, 0); }
-  std::string show(bool full = false) {
-    return renderer.update(screen.cells(), full, screen.cursorVisible(), screen.cursorX(),
-                           screen.cursorY());
+  std::string show(TextRenderer& r, bool full = false) {
+    return r.update(screen.cells(), full, screen.cursorVisible(), screen.cursorX(),
+                    screen.cursorY());
+  }
+  void text(int x, int y, std::uint8_t attr, std::string_view t) {
+    for (std::size_t i = 0; i < t.size(); ++i)
+      screen.put(x + static_cast<int>(i), y, static_cast<std::uint8_t>(t[i]), attr);
   }
 };
 
-TEST_F(RendererTest, OnlyChangedCellsAndOnlyTheStyleChangesAreSent) {
+TEST_F(RendererTest, OnlyCellsThatLookDifferentAndOnlyTheStyleChangesAreSent) {
+  TextRenderer r(plainCodes(), 16);
   screen.clear(0x1E);
-  const std::string first = show(true);
-  EXPECT_EQ(first.substr(0, 15), "<M0,0><F11><B4>");
-  // One style, 2000 blanks, and a move at the start of each row (past the last column the
-  // terminal's cursor position is taken as unknown).
-  EXPECT_EQ(first.size(), 15u + 2000u + 9 * 6 + 15 * 7);
-  EXPECT_EQ(show(), "");  // nothing changed: nothing sent
+  const std::string first = show(r, true);
+  // Cleared in the normal style (the terminal cannot erase in colour), so every cell is
+  // written: one style, 2000 blanks, a move at the start of each row.
+  EXPECT_EQ(first.substr(0, 25), "<0><C><F11><B4>          ");
+  EXPECT_EQ(first.size(), 3u + 3 + 9 + 2000 + 9 * 6 + 15 * 7);
+  EXPECT_EQ(show(r), "");  // nothing changed: nothing sent
 
-  screen.put(40, 12, '#', 0x1E);
-  EXPECT_EQ(show(), "<M11,39>#");  // same style: just the move and the character
-  screen.put(41, 12, '$', 0x1E);
-  screen.put(42, 12, 0xC9, 0x1E);
-  EXPECT_EQ(show(), "$\u2554");  // the cursor is already there
-  screen.put(40, 13, 'a', 0x4F);
-  EXPECT_EQ(show(), "<M12,39><F15><B1>a");
-  screen.put(42, 13, 'b', 0x4F);  // one unchanged cell in between, other style: moved over
-  EXPECT_EQ(show(), "<R1>b");
-  screen.put(45, 13, 'c', 0x1E);  // unchanged blanks in the same style: rewritten
-  screen.put(44, 13, ' ', 0x4F);
-  screen.put(43, 13, ' ', 0x4F);
-  EXPECT_EQ(show(), "  <F11><B4>c");
+  text(40, 12, 0x1E, "#");
+  EXPECT_EQ(show(r), "<M11,39>#");  // same style: just the move and the character
+  text(41, 12, 0x1E, "$\xC9");
+  EXPECT_EQ(show(r), "$\u2554");  // the cursor is already there
+  text(40, 13, 0x4F, "a");
+  EXPECT_EQ(show(r), "<M12,39><F15><B1>a");
+  text(42, 13, 0x4F, "b");  // one unchanged cell in between, other style: moved over
+  EXPECT_EQ(show(r), "<R1>b");
+  text(43, 13, 0x4F, "  ");  // unchanged blanks in the current style: written again
+  text(45, 13, 0x1E, "c");
+  EXPECT_EQ(show(r), "  <F11><B4>c");
+  // Blanks that differ only in an invisible foreground look the same: nothing to send.
+  text(60, 20, 0x13, "   ");
+  EXPECT_EQ(show(r), "");
 }
 
 TEST_F(RendererTest, FlagsAreSwitchedOffByAResetAndTheCursorIsPlaced) {
-  TextRenderer eight(fakeCodes(), 8);
-  eight.update(screen.cells(), true, false, 1, 1);
-  screen.put(1, 1, 'A', 0x8E);  // blinking yellow: bold brown, blinking
-  screen.put(2, 1, 'B', 0x07);
-  screen.put(80, 1, 'C', 0x07);
-  screen.put(1, 2, 'D', 0x07);
+  TextRenderer eight(plainCodes(), 8);
+  show(eight, true);
+  text(1, 1, 0x8E, "A");  // blinking yellow: bold brown, blinking
+  text(2, 1, 0x07, "B");
+  text(80, 1, 0x07, "C");
+  text(1, 2, 0x07, "D");
   screen.setCursor(5, 3);
-  const std::string out = eight.update(screen.cells(), false, true, 5, 3);
+  screen.setCursorShape(6, 7);
+  const std::string out = show(eight);
   EXPECT_EQ(out, "<M0,0><b><k><F3>A<0><F7><B0>B<R77>C<M1,0>D<M2,4>");
-  EXPECT_EQ(eight.update(screen.cells(), false, true, 5, 3), "");  // cursor already there
+  EXPECT_EQ(show(eight), "");  // cursor already there
 }
 
 TEST_F(RendererTest, AfterSomeoneElseWroteEverythingIsPositionedAndStyledAgain) {
-  screen.put(1, 1, 'A', 0x1E);
-  show();
-  renderer.forgetTerminalState();
-  screen.put(2, 1, 'B', 0x1E);
-  EXPECT_EQ(show(), "<M0,1><F11><B4>B");
+  TextRenderer r(plainCodes(), 16);
+  text(1, 1, 0x1E, "A");
+  show(r, true);
+  r.forgetTerminalState();
+  text(2, 1, 0x1E, "B");
+  EXPECT_EQ(show(r), "<M0,1><0><F11><B4>B");
+}
+
+// The moves and styles a player's keystrokes and the clock need, against what the shortest
+// sequence for them is on xterm.
+TEST_F(RendererTest, TheShortestMovesAndOneSequenceForAllAttributes) {
+  TextRenderer r(xtermCodes(), 256);
+  screen.clear(0x70);
+  text(71, 24, 0x1A, "12:00:58");
+  show(r, true);
+  // The clock's second: back one cell and the digit.
+  text(78, 24, 0x1A, "9");
+  EXPECT_EQ(show(r), "\b9");
+  // A minute: back four, the digit, the colon written again, two digits.
+  text(71, 24, 0x1A, "12:01:00");
+  EXPECT_EQ(show(r), "\x1b[4D1:00");
+  // A field: the second digit where the marker was, the marker one further in its own
+  // colour (the blanks of the field were written last).
+  text(10, 5, 0x1F, "1");
+  text(11, 5, 0x1C, "\x19");
+  text(12, 5, 0x1F, "__");
+  show(r);
+  text(11, 5, 0x1F, "2");
+  text(12, 5, 0x1C, "\x19");
+  EXPECT_EQ(show(r), "\b\b\b2\x1b[38;5;203m\u2193");
+  // Both colours at once, one sequence.
+  text(40, 13, 0x4E, "x");
+  EXPECT_EQ(show(r), "\x1b[13;40H\x1b[38;5;227;48;5;124mx");
+  // Relative moves, line feeds and carriage returns where they are the shorter.
+  text(70, 13, 0x4E, "y");
+  EXPECT_EQ(show(r), "\x1b[29Cy");
+  text(71, 15, 0x4E, "z");
+  EXPECT_EQ(show(r), "\n\nz");
+  text(20, 15, 0x4E, "w");
+  EXPECT_EQ(show(r), "\x1b[52Dw");
+  text(1, 16, 0x4E, "v");
+  EXPECT_EQ(show(r), "\n\rv");
+  // Switching a flag off resets in the same sequence.
+  text(2, 16, 0xCE, "b");
+  text(3, 16, 0x4E, "n");
+  EXPECT_EQ(show(r), "\x1b[5mb\x1b[0;38;5;227;48;5;124mn");
+}
+
+TEST_F(RendererTest, RunsOfBlanksAreErasedWhereThatIsShorter) {
+  TextRenderer r(xtermCodes(), 256);
+  screen.clear(0x07);
+  text(1, 3, 0x1F, std::string(80, 'x'));
+  text(1, 4, 0x1F, std::string(80, 'x'));
+  show(r, true);
+  // A row blank to its end: erased to the end of the line.
+  text(11, 3, 0x10, std::string(70, ' '));
+  EXPECT_EQ(show(r), "\x1b[3;11H\x1b[38;5;16m\x1b[K");
+  // Thirty blanks in the middle of a row: erased by count, the cursor then moved past.
+  text(21, 4, 0x10, std::string(30, ' '));
+  text(51, 4, 0x10, "q");
+  EXPECT_EQ(show(r), "\n\x1b[10C\x1b[30X\x1b[30Cq");
+  // Three blanks are cheaper written.
+  text(60, 4, 0x10, "   ");
+  EXPECT_EQ(show(r), "\x1b[8C   ");
+}
+
+TEST_F(RendererTest, AFullPaintClearsInTheCommonestBlankAndDrawsTheRest) {
+  TextRenderer r(xtermCodes(), 256);
+  screen.clear(0x70);
+  text(1, 1, 0x1E, "AB");
+  std::string out = show(r, true);
+  EXPECT_EQ(out, "\x1b[0;38;5;16;48;5;248m\x1b[H\x1b[2J\x1b[38;5;227;48;5;19mAB");
+  // Larger than 80 x 25: the clear would colour cells the game does not own, so it clears
+  // in the normal colours, and erases no line to its end.
+  r.setTerminalSize(100, 30);
+  out = show(r, true);
+  EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[H\x1b[2J\x1b[38;5;227;48;5;19mAB\x1b[38;5;16;48;5;248m"))
+      << out.substr(0, 60);
+  EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[80X"), std::string::npos);  // rows erased within the 80 cells
 }
 
 }  // namespace
+
 TEST(SoundTone, SquareWaveOfTheToneForItsWholeLength) {
   struct Case {
     int hz, ms, rate;
