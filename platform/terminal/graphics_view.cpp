@@ -9,7 +9,6 @@
 #include "platform/terminal/graphics_view.h"
 
 #include <chafa.h>
-#include <curses.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -125,32 +124,32 @@ Placement placeFor(int columns, int rows, double cellWidth, double cellHeight) {
   return {(columns - width) / 2, (rows - height) / 2, width, height};
 }
 
-// A terminal colour for the cell's foreground or background: on terminals of 8 colours the
+// A terminal colour as a cell's foreground or background: on terminals of 8 colours the
 // bright ones are shown bold as foregrounds and as their dark halves as backgrounds.
-struct TerminalInk {
-  int colour;
-  bool bold;
-};
-TerminalInk terminalInk(int colour, int colours, bool foreground) {
-  if (colours >= 16 || colour < 8 || colour > 15) return {colour, false};
-  return {colour - 8, foreground};
+CellStyle cellStyle(int fg, int bg, int colours) {
+  CellStyle s;
+  s.foreground = fg;
+  s.background = bg;
+  if (colours < 16) {
+    if (fg >= 8 && fg <= 15) s.foreground = fg - 8, s.bold = true;
+    if (bg >= 8 && bg <= 15) s.background = bg - 8;
+  }
+  return s;
 }
 
-void putCell(const GraphicsTarget& target, int row, int column, wchar_t glyph, int fg, int bg) {
-  const TerminalInk ink = terminalInk(fg, target.colours, true);
-  int pair = target.colourPair(ink.colour, terminalInk(bg, target.colours, false).colour);
-  const wchar_t text[2] = {glyph, 0};
-  cchar_t cc;
-  setcchar(&cc, text, ink.bold ? A_BOLD : A_NORMAL, 0, &pair);
-  mvadd_wch(row, column, &cc);
-}
+}  // namespace
 
-bool showSymbols(const Vga& vga, const GraphicsTarget& target) {
-  if (target.colours < 8 || !target.colourPair || !target.nearestColour) return false;
+std::vector<TerminalCell> symbolCells(const Vga& vga, const GraphicsTarget& target) {
+  if (target.colours < 8 || !target.nearestColour || target.columns < 1 || target.rows < 1)
+    return {};
   // Cells are about twice as tall as wide.
-  const Placement p = placeFor(std::max(1, target.columns), std::max(1, target.rows), 1, 2);
+  const Placement p = placeFor(target.columns, target.rows, 1, 2);
   std::array<int, 16> terminalColour{};
   for (std::size_t c = 0; c < 16; ++c) terminalColour[c] = target.nearestColour(vga.palette()[c]);
+  auto style = [&](int fg, int bg) {
+    return cellStyle(terminalColour[static_cast<std::size_t>(fg)],
+                     terminalColour[static_cast<std::size_t>(bg)], target.colours);
+  };
   // The texts' pixels: of the text's colour, inside its box.
   std::vector<bool> hidden(vga.frame().size(), false);
   for (const VgaText& text : vga.texts())
@@ -158,18 +157,21 @@ bool showSymbols(const Vga& vga, const GraphicsTarget& target) {
       for (int x = std::max(0, text.x); x < std::min(Vga::kWidth, text.x + text.width); ++x)
         if (vga.pixel(x, y) == text.colour)
           hidden[static_cast<std::size_t>(y) * Vga::kWidth + x] = true;
-  std::vector<SymbolCell> cells(static_cast<std::size_t>(p.rows) * p.columns);
+  std::vector<TerminalCell> grid(static_cast<std::size_t>(target.columns) * target.rows);
+  std::vector<SymbolCell> picture(static_cast<std::size_t>(p.rows) * p.columns);
+  auto at = [&](int row, int column) -> TerminalCell& {
+    return grid[static_cast<std::size_t>(p.top + row) * target.columns + p.left + column];
+  };
   for (int row = 0; row < p.rows; ++row) {
     const int y0 = row * Vga::kHeight / p.rows;
     const int y1 = std::max(y0 + 1, (row + 1) * Vga::kHeight / p.rows);
     for (int column = 0; column < p.columns; ++column) {
       const int x0 = column * Vga::kWidth / p.columns;
       const int x1 = std::max(x0 + 1, (column + 1) * Vga::kWidth / p.columns);
-      SymbolCell& cell = cells[static_cast<std::size_t>(row) * p.columns + column];
-      cell = symbolFor(vga, hidden, x0, x1, y0, y1);
-      putCell(target, p.top + row, p.left + column, cell.glyph,
-              terminalColour[static_cast<std::size_t>(cell.foreground)],
-              terminalColour[static_cast<std::size_t>(cell.background)]);
+      const SymbolCell cell = symbolFor(vga, hidden, x0, x1, y0, y1);
+      picture[static_cast<std::size_t>(row) * p.columns + column] = cell;
+      at(row, column) = {static_cast<char32_t>(cell.glyph),
+                         style(cell.foreground, cell.background)};
     }
   }
   // Each text over the cells nearest to its box: centred on the box, on the row of its
@@ -184,18 +186,18 @@ bool showSymbols(const Vga& vga, const GraphicsTarget& target) {
                                  std::max(0, p.columns - length));
     const int ink = text.colour & 15;
     for (int i = 0; i < length && first + i < p.columns; ++i) {
-      const SymbolCell& under = cells[static_cast<std::size_t>(row) * p.columns + first + i];
+      const SymbolCell& under = picture[static_cast<std::size_t>(row) * p.columns + first + i];
       // Where the text's own colour is the one around it, the cell's other colour is.
       const int background = under.background != ink ? under.background : under.foreground;
-      putCell(target, p.top + row, p.left + first + i,
-              static_cast<wchar_t>(cp437ToUnicode(
-                  static_cast<std::uint8_t>(text.text[static_cast<std::size_t>(i)]))),
-              terminalColour[static_cast<std::size_t>(ink)],
-              terminalColour[static_cast<std::size_t>(background)]);
+      at(row, first + i) = {
+          cp437ToUnicode(static_cast<std::uint8_t>(text.text[static_cast<std::size_t>(i)])),
+          style(ink, background)};
     }
   }
-  return true;
+  return grid;
 }
+
+namespace {
 
 // --- sixel and kitty images ---
 
@@ -243,6 +245,8 @@ std::string sixelImage(const Vga& vga, const Placement& p, double cellWidth, dou
   return image;
 }
 
+}  // namespace
+
 bool showImage(const Vga& vga, const GraphicsTarget& target) {
   double cellWidth = 10, cellHeight = 20;
   winsize ws{};
@@ -265,13 +269,10 @@ bool showImage(const Vga& vga, const GraphicsTarget& target) {
     image = sixelImage(vga, p, cellWidth, cellHeight);
     if (image.empty()) return false;
   }
-  if (target.flushCurses) target.flushCurses();
   const std::string home =
       "\x1b[" + std::to_string(p.top + 1) + ";" + std::to_string(p.left + 1) + "H";
   return writeAll(target.outputFd, home + image);
 }
-
-}  // namespace
 
 bool pictureModeNeedsAnswers(std::string_view setting, bool multiplexer) {
   return (setting.empty() || setting == "auto") && !multiplexer;
@@ -323,20 +324,6 @@ bool graphicsViewAvailable(const GraphicsTarget& target) {
       break;
   }
   return true;
-}
-
-bool showFrameBuffer(const Vga& vga, const GraphicsTarget& target) {
-  switch (target.mode) {
-    case PictureMode::None:
-      return false;
-    case PictureMode::Symbols:
-      return showSymbols(vga, target);
-    case PictureMode::Sixel:
-    case PictureMode::Kitty:
-      // A terminal that turns out not to take the image still gets the symbols.
-      return showImage(vga, target) || showSymbols(vga, target);
-  }
-  return false;
 }
 
 std::string_view pictureRemoval(PictureMode mode) {

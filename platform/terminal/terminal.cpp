@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -110,7 +110,7 @@ class TerminalBackend final : public TerminalPc, public EventPump {
   void restore() override {
     if (!open_) return;
     open_ = false;
-    if (inGraphics_) leaveGraphics(graphicsTarget());
+    leavePicture();
     emergency.armed = 0;
     // The renderer's colours are unknown to ncurses, which would leave them set for the shell.
     resetAttributes();
@@ -199,7 +199,9 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     installHandler(SIGCONT, onContinue, 0);
 
     codes_ = terminalCodes();
-    renderer_ = std::make_unique<TextRenderer>(codes_, colours_);
+    renderer_ = std::make_unique<TextRenderer>(codes_);
+    renderer_->setTerminalSize(COLS, LINES);
+    for (int a = 0; a < 256; ++a) styles_[a] = styleFor(static_cast<std::uint8_t>(a), colours_);
     vga_.setGraphicsAvailable(graphicsViewAvailable(graphicsTarget()));
     start_ = Steady::now();
     // ncurses' first refresh clears the terminal; done now, before the renderer paints, it
@@ -324,6 +326,8 @@ class TerminalBackend final : public TerminalPc, public EventPump {
         // A window being dragged sends dozens of these a second: drawn once they settle.
         resizing_ = true;
         resizedAt_ = Steady::now();
+        // ncurses would otherwise repaint its own (blank) copy at the next key read.
+        untouchwin(stdscr);
         continue;
       }
       if (type == KEY_CODE_YES) code = static_cast<wint_t>(plainKeyCode(static_cast<int>(code)));
@@ -396,25 +400,9 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     t.columns = COLS;
     t.rows = LINES;
     t.colours = colours_;
-    t.directColour = colours_ >= (1 << 24);
     t.outputFd = STDOUT_FILENO;
-    t.colourPair = [this](int fg, int bg) { return pairFor(fg, bg); };
     t.nearestColour = [this](Rgb rgb) { return nearestTerminalColour(rgb, colours_); };
-    t.flushCurses = [] {
-      refresh();
-      fflush(stdout);
-    };
     return t;
-  }
-
-  int pairFor(int fg, int bg) {
-    if (colours_ < 8) return 0;
-    const auto key = std::make_pair(fg, bg);
-    if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
-    const int pair = static_cast<int>(pairs_.size()) + 1;
-    if (pair >= COLOR_PAIRS || init_extended_pair(pair, fg, bg) == ERR) return 0;
-    pairs_.emplace(key, pair);
-    return pair;
   }
 
   void writeAll(const std::string& bytes) {
@@ -435,26 +423,24 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     writeAll(codes_.reset + codes_.moveTo(row, column));
   }
 
-  // Before ncurses draws over what the renderer wrote: normal attributes, and ncurses
-  // clears the screen first instead of trusting its own copy.
-  void handToCurses() {
-    resetAttributes();
-    clearok(curscr, TRUE);
-    erase();
+  // A notice on a blank screen, wrapped to the width there is, from (column, row).
+  std::vector<TerminalCell> noticeCells(const std::u32string& notice, int column, int row) const {
+    std::vector<TerminalCell> cells(static_cast<std::size_t>(COLS) * LINES);
+    const int width = std::max(1, COLS - column);
+    for (std::size_t i = 0; i < notice.size(); ++i) {
+      const int y = row + static_cast<int>(i) / width, x = column + static_cast<int>(i) % width;
+      if (y < LINES) cells[static_cast<std::size_t>(y) * COLS + x].glyph = notice[i];
+    }
+    return cells;
   }
 
-  void showSizeNotice() {
-    erase();
-    const std::wstring notice =
-        L"Please enlarge the terminal to at least 80 \u00d7 25 characters (it is now " +
-        std::to_wstring(COLS) + L" \u00d7 " + std::to_wstring(LINES) + L").";
-    // Wrapped to the width there is.
-    const int width = COLS > 0 ? COLS : 1;
-    for (std::size_t i = 0, row = 0; i < notice.size() && static_cast<int>(row) < LINES;
-         i += width, ++row)
-      mvaddnwstr(static_cast<int>(row), 0, notice.c_str() + i, width);
-    curs_set(0);
-    refresh();
+  void showCells(const std::vector<TerminalCell>& cells, bool full,
+                 std::optional<std::pair<int, int>> cursor = std::nullopt) {
+    if (renderer_->columns() != COLS || renderer_->rows() != LINES) {
+      renderer_->setTerminalSize(COLS, LINES);
+      full = true;
+    }
+    writeAll(renderer_->update(cells, full, cursor));
   }
 
   void present() override {
@@ -466,13 +452,19 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       if (Steady::now() - resizedAt_ < kResizeSettle) return;
       resizing_ = false;
       fullRedraw_ = true;
-      renderer_->setTerminalSize(COLS, LINES);
     }
     const bool tooSmall = COLS < TextScreen::kColumns || LINES < TextScreen::kRows;
     if (tooSmall) {
       if (!smallShown_ || fullRedraw_) {
-        handToCurses();
-        showSizeNotice();
+        leavePicture();
+        setCursor(false);
+        showCells(
+            noticeCells(U"Please enlarge the terminal to at least 80 \u00d7 25 characters (it "
+                        U"is now " +
+                            toU32(std::to_string(COLS)) + U" \u00d7 " +
+                            toU32(std::to_string(LINES)) + U").",
+                        0, 0),
+            fullRedraw_);
       }
       smallShown_ = true;
       fullRedraw_ = false;
@@ -483,41 +475,55 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       fullRedraw_ = true;
     }
     if (vga_.graphicsMode()) {
-      if (!inGraphics_ || fullRedraw_ || vga_.generation() != shownVga_) {
-        if (!inGraphics_ || fullRedraw_) handToCurses();
-        inGraphics_ = true;
-        fullRedraw_ = false;
-        shownVga_ = vga_.generation();
-        if (!showFrameBuffer(vga_, graphicsTarget())) {
-          erase();
-          mvaddstr(12, 20, "Graphics cannot be shown on this terminal.");
-        }
-        setCursor(false);
-        refresh();
-      }
+      if (inGraphics_ && !fullRedraw_ && vga_.generation() == shownVga_) return;
+      setCursor(false);
+      showPicture(!inGraphics_ || fullRedraw_);
+      inGraphics_ = true;
+      fullRedraw_ = false;
+      shownVga_ = vga_.generation();
       return;
     }
     if (inGraphics_) {
-      leaveGraphics(graphicsTarget());
       inGraphics_ = false;
-      fullRedraw_ = true;
+      if (leavePicture()) fullRedraw_ = true;
     }
     if (!fullRedraw_ && screen_.generation() == shownScreen_) return;
-    const bool full = fullRedraw_;
-    if (full) {
-      // The renderer clears the terminal and paints it in one; ncurses, whose copy of the
-      // screen is stale from now on, clears it again before it draws (handToCurses).
-      renderer_->forgetTerminalState();
-      renderer_->setTerminalSize(COLS, LINES);
-    }
     const bool cursor =
         screen_.cursorVisible() && TextScreen::insideXY(screen_.cursorX(), screen_.cursorY());
-    writeAll(
-        renderer_->update(screen_.cells(), full, cursor, screen_.cursorX(), screen_.cursorY()));
+    showCells(pcScreenCells(screen_.cells(), styles_, COLS, LINES), fullRedraw_,
+              cursor ? std::optional(std::pair(screen_.cursorX() - 1, screen_.cursorY() - 1))
+                     : std::nullopt);
     setCursor(cursor);
     fullRedraw_ = false;
     shownScreen_ = screen_.generation();
   }
+
+  // The frame buffer as the picture mode shows it: block symbols through the renderer, or a
+  // sixel or kitty picture on the cleared screen (the symbols where it cannot be made).
+  void showPicture(bool entering) {
+    const GraphicsTarget target = graphicsTarget();
+    if (target.mode == PictureMode::Sixel || target.mode == PictureMode::Kitty) {
+      showCells(std::vector<TerminalCell>(static_cast<std::size_t>(COLS) * LINES), true);
+      if (showImage(vga_, target)) {
+        renderer_->forgetTerminalState();
+        pictureOutsideCells_ = true;
+        return;
+      }
+    }
+    std::vector<TerminalCell> cells = symbolCells(vga_, target);
+    if (cells.empty()) cells = noticeCells(U"Graphics cannot be shown on this terminal.", 20, 12);
+    showCells(cells, entering && pictureOutsideCells_);
+  }
+
+  // A sixel or kitty picture is removed (true: the text must be painted whole again).
+  bool leavePicture() {
+    if (!pictureOutsideCells_) return false;
+    leaveGraphics(graphicsTarget());
+    pictureOutsideCells_ = false;
+    return true;
+  }
+
+  static std::u32string toU32(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
 
   void setCursor(bool visible) {
     if (visible == cursorShown_) return;
@@ -542,12 +548,13 @@ class TerminalBackend final : public TerminalPc, public EventPump {
   Steady::time_point start_;
   TerminalCodes codes_;
   std::unique_ptr<TextRenderer> renderer_;
-  std::map<std::pair<int, int>, int> pairs_;
+  std::array<CellStyle, 256> styles_;
   std::vector<std::pair<int, struct sigaction>> previousHandlers_;
   std::uint64_t shownScreen_ = 0, shownVga_ = 0;
   bool inputPending_ = true;  // ask ncurses for input (poll said so, or ncurses may hold some)
   bool fullRedraw_ = true, smallShown_ = false, inGraphics_ = false, cursorShown_ = false;
   bool resizing_ = false;
+  bool pictureOutsideCells_ = false;  // a sixel or kitty picture is on the terminal
   Steady::time_point resizedAt_;
 };
 

@@ -1,36 +1,30 @@
 #include "platform/terminal/text_renderer.h"
 
-#include <optional>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "platform/cp437.h"
 
 namespace blax {
 namespace {
 
-constexpr int kColumns = TextScreen::kColumns;
-
 bool sameStyle(const CellStyle& a, const CellStyle& b) {
   return a.foreground == b.foreground && a.background == b.background && a.bold == b.bold &&
          a.blink == b.blink && a.reverse == b.reverse && a.underline == b.underline;
-}
-
-// The terminal's normal attributes after a reset: default colours, no flags.
-CellStyle normalStyle() {
-  CellStyle s;
-  s.foreground = -1;
-  s.background = -1;
-  return s;
 }
 
 bool looksNormalWhenBlank(const CellStyle& s) {
   return s.background < 0 && !s.reverse && !s.underline;
 }
 
-char32_t glyphOf(std::uint16_t cell, const CellStyle& style) {
-  return style.invisible ? U' ' : cp437ToUnicode(static_cast<std::uint8_t>(cell & 0xFF));
+// A blank shows only its background (its foreground where reversed) and an underline.
+bool sameBlankLook(const CellStyle& a, const CellStyle& b) {
+  return a.reverse == b.reverse && a.underline == b.underline &&
+         (a.reverse ? a.foreground == b.foreground : a.background == b.background);
+}
+
+bool sameLook(const TerminalCell& a, const TerminalCell& b) {
+  if (a.glyph != b.glyph) return false;
+  return a.glyph == U' ' ? sameBlankLook(a.style, b.style) : sameStyle(a.style, b.style);
 }
 
 // "\x1b[1;31m" -> "1;31"; nullopt for anything that is not one SGR sequence.
@@ -54,37 +48,50 @@ constexpr int kMaxSteps = 4;
 
 }  // namespace
 
-TextRenderer::TextRenderer(TerminalCodes codes, int colours) : codes_(std::move(codes)) {
-  for (int a = 0; a < 256; ++a) styles_[a] = styleFor(static_cast<std::uint8_t>(a), colours);
+CellStyle normalStyle() {
+  CellStyle s;
+  s.foreground = -1;
+  s.background = -1;
+  return s;
+}
+
+std::vector<TerminalCell> pcScreenCells(const std::array<std::uint16_t, TextScreen::kCells>& screen,
+                                        const std::array<CellStyle, 256>& styles, int columns,
+                                        int rows) {
+  std::vector<TerminalCell> cells(static_cast<std::size_t>(columns) * rows);
+  for (int y = 0; y < TextScreen::kRows && y < rows; ++y)
+    for (int x = 0; x < TextScreen::kColumns && x < columns; ++x) {
+      const std::uint16_t cell = screen[static_cast<std::size_t>(y) * TextScreen::kColumns + x];
+      const CellStyle& style = styles[cell >> 8];
+      cells[static_cast<std::size_t>(y) * columns + x] = {
+          style.invisible ? U' ' : cp437ToUnicode(static_cast<std::uint8_t>(cell & 0xFF)), style};
+    }
+  return cells;
+}
+
+TextRenderer::TextRenderer(TerminalCodes codes) : codes_(std::move(codes)) {
   combinedStyles_ = codes_.foreground && codes_.background;
   for (int colour : {1, 12, 200})
     combinedStyles_ = combinedStyles_ && sgrParameters(codes_.foreground(colour)) &&
                       sgrParameters(codes_.background(colour));
   for (const std::string* flag : {&codes_.bold, &codes_.blink, &codes_.reverse, &codes_.underline})
     combinedStyles_ = combinedStyles_ && (flag->empty() || sgrParameters(*flag));
+  setTerminalSize(columns_, rows_);
+}
+
+void TextRenderer::setTerminalSize(int columns, int rows) {
+  columns_ = std::max(columns, 1);
+  rows_ = std::max(rows, 1);
+  state_.shown.assign(static_cast<std::size_t>(columns_) * rows_, TerminalCell{});
+  state_.known.assign(state_.shown.size(), 0);
   forgetTerminalState();
 }
 
 void TextRenderer::forgetTerminalState() {
-  current_ = normalStyle();
-  styleKnown_ = false;
-  row_ = column_ = -1;
-}
-
-void TextRenderer::setTerminalSize(int columns, int rows) {
-  terminalColumns_ = columns;
-  terminalRows_ = rows;
-}
-
-bool TextRenderer::sameLook(std::uint16_t a, std::uint16_t b) const {
-  const CellStyle& sa = styles_[a >> 8];
-  const CellStyle& sb = styles_[b >> 8];
-  const char32_t ga = glyphOf(a, sa);
-  if (ga != glyphOf(b, sb)) return false;
-  if (ga != U' ') return sameStyle(sa, sb);
-  // A blank shows only its background (its foreground where reversed) and an underline.
-  return sa.reverse == sb.reverse && sa.underline == sb.underline &&
-         (sa.reverse ? sa.foreground == sb.foreground : sa.background == sb.background);
+  state_.current = normalStyle();
+  state_.styleKnown = false;
+  state_.row = state_.column = -1;
+  std::fill(state_.known.begin(), state_.known.end(), 0);
 }
 
 bool TextRenderer::erasable(const CellStyle& style) const {
@@ -94,11 +101,11 @@ bool TextRenderer::erasable(const CellStyle& style) const {
          (codes_.eraseInColour || looksNormalWhenBlank(style));
 }
 
-std::string TextRenderer::styleChange(const CellStyle& s) const {
-  if (styleKnown_ && sameStyle(s, current_)) return {};
-  CellStyle from = current_;
+std::string TextRenderer::styleChange(const State& st, const CellStyle& s) const {
+  if (st.styleKnown && sameStyle(s, st.current)) return {};
+  CellStyle from = st.current;
   // Attributes can only be switched off all together.
-  const bool reset = !styleKnown_ || (from.bold && !s.bold) || (from.blink && !s.blink) ||
+  const bool reset = !st.styleKnown || (from.bold && !s.bold) || (from.blink && !s.blink) ||
                      (from.reverse && !s.reverse) || (from.underline && !s.underline) ||
                      (s.foreground < 0 && from.foreground >= 0) ||
                      (s.background < 0 && from.background >= 0);
@@ -128,14 +135,14 @@ std::string TextRenderer::styleChange(const CellStyle& s) const {
   return "\x1b[" + out + "m";
 }
 
-void TextRenderer::setStyle(const CellStyle& s, std::string& out) {
-  out += styleChange(s);
-  current_ = s;
-  styleKnown_ = true;
+void TextRenderer::setStyle(State& st, const CellStyle& s, std::string& out) const {
+  out += styleChange(st, s);
+  st.current = s;
+  st.styleKnown = true;
 }
 
-std::optional<std::string> TextRenderer::horizontalMove(int from, int to, int row,
-                                                        const Cells& cells) const {
+std::optional<std::string> TextRenderer::horizontalMove(
+    const State& st, int from, int to, int row, const std::vector<TerminalCell>& cells) const {
   if (from == to) return std::string();
   std::optional<std::string> best;
   auto consider = [&](std::string move) {
@@ -147,12 +154,12 @@ std::optional<std::string> TextRenderer::horizontalMove(int from, int to, int ro
     if (!codes_.right1.empty() && n <= kMaxSteps) consider(repeated(codes_.right1, n));
     // The cells in between once more, where they show what they show and need no new style.
     std::string again;
-    bool possible = true;
+    bool possible = st.styleKnown;
     for (int c = from; possible && c < to; ++c) {
-      const int i = row * kColumns + c;
-      const CellStyle& style = styles_[cells[i] >> 8];
-      possible = known_[i] && sameLook(cells[i], shown_[i]) && sameStyle(style, current_);
-      if (possible) appendUtf8(again, glyphOf(cells[i], style));
+      const std::size_t i = static_cast<std::size_t>(row) * columns_ + c;
+      possible =
+          st.known[i] && sameLook(cells[i], st.shown[i]) && sameStyle(cells[i].style, st.current);
+      if (possible) appendUtf8(again, cells[i].glyph);
     }
     if (possible) consider(std::move(again));
   } else {
@@ -162,14 +169,15 @@ std::optional<std::string> TextRenderer::horizontalMove(int from, int to, int ro
   return best;
 }
 
-std::string TextRenderer::bestMove(int row, int column, const Cells& cells) const {
+std::string TextRenderer::bestMove(const State& st, int row, int column,
+                                   const std::vector<TerminalCell>& cells) const {
   std::string best = codes_.moveTo(row, column);
-  if (row_ < 0) return best;
+  if (st.row < 0) return best;
   auto consider = [&](const std::string& vertical, const std::optional<std::string>& across) {
     if (across && vertical.size() + across->size() < best.size()) best = vertical + *across;
   };
   std::vector<std::string> verticals;
-  const int n = row - row_;
+  const int n = row - st.row;
   if (n == 0) verticals.emplace_back();
   if (n != 0 && codes_.row) verticals.push_back(codes_.row(row));
   if (n > 0 && codes_.down) verticals.push_back(codes_.down(n));
@@ -180,9 +188,9 @@ std::string TextRenderer::bestMove(int row, int column, const Cells& cells) cons
     verticals.push_back(repeated(codes_.up1, -n));
   for (const std::string& vertical : verticals) {
     // Past the last column the terminal waits to wrap and the column is unknown.
-    if (column_ >= 0) consider(vertical, horizontalMove(column_, column, row, cells));
+    if (st.column >= 0) consider(vertical, horizontalMove(st, st.column, column, row, cells));
     if (!codes_.carriageReturn.empty()) {
-      const auto across = horizontalMove(0, column, row, cells);
+      const auto across = horizontalMove(st, 0, column, row, cells);
       if (across) consider(vertical, codes_.carriageReturn + *across);
     }
     if (codes_.column) consider(vertical, codes_.column(column));
@@ -190,98 +198,127 @@ std::string TextRenderer::bestMove(int row, int column, const Cells& cells) cons
   return best;
 }
 
-void TextRenderer::clearScreen(const Cells& cells, std::string& out) {
-  // Cleared in the look most blanks have, where the terminal erases in colour and nothing
-  // lies beyond the 80 x 25 cells; in its normal look otherwise.
-  std::array<int, 256> blanks{};
-  int normalAttribute = -1;
-  for (int a = 0; a < 256; ++a)
-    if (normalAttribute < 0 && looksNormalWhenBlank(styles_[a]) && !styles_[a].invisible)
-      normalAttribute = a;
-  for (std::uint16_t cell : cells) {
-    const CellStyle& style = styles_[cell >> 8];
-    if (glyphOf(cell, style) == U' ' && erasable(style)) ++blanks[cell >> 8];
+void TextRenderer::clearScreen(State& st, const std::vector<TerminalCell>& cells,
+                               std::string& out) const {
+  // Cleared in the look most blanks have where the terminal erases in colour, in its normal
+  // look otherwise.
+  std::vector<std::pair<CellStyle, int>> blanks;
+  for (const TerminalCell& cell : cells) {
+    if (cell.glyph != U' ' || !erasable(cell.style)) continue;
+    auto it = std::find_if(blanks.begin(), blanks.end(),
+                           [&](const auto& b) { return sameBlankLook(b.first, cell.style); });
+    if (it == blanks.end())
+      blanks.emplace_back(cell.style, 1);
+    else
+      ++it->second;
   }
-  int attribute = -1;
-  if (codes_.eraseInColour && terminalColumns_ == kColumns && terminalRows_ == TextScreen::kRows)
-    for (int a = 0; a < 256; ++a)
-      if (blanks[a] > 0 && (attribute < 0 || blanks[a] > blanks[attribute])) attribute = a;
-  if (attribute >= 0)
-    setStyle(styles_[attribute], out);
-  else
-    setStyle(normalStyle(), out);
+  CellStyle style = normalStyle();
+  int most = 0;
+  for (const auto& [s, n] : blanks)
+    if (n > most && (codes_.eraseInColour || looksNormalWhenBlank(s))) style = s, most = n;
+  setStyle(st, style, out);
   out += codes_.clear;
-  row_ = column_ = 0;
-  if (attribute < 0) attribute = normalAttribute;
-  shown_.fill(static_cast<std::uint16_t>((attribute < 0 ? 0 : attribute) << 8 | ' '));
-  known_.fill(attribute >= 0);
+  st.row = st.column = 0;
+  std::fill(st.shown.begin(), st.shown.end(), TerminalCell{U' ', style});
+  std::fill(st.known.begin(), st.known.end(), 1);
 }
 
-std::string TextRenderer::update(const Cells& cells, bool full, bool cursorVisible, int cursorX,
-                                 int cursorY) {
+std::string TextRenderer::render(State& st, const std::vector<TerminalCell>& cells,
+                                 bool clearFirst) const {
   std::string out;
-  if (full) clearScreen(cells, out);
-  for (int i = 0; i < TextScreen::kCells; ++i) {
-    if (known_[i] && sameLook(cells[i], shown_[i])) continue;
-    const int row = i / kColumns, column = i % kColumns;
-    const CellStyle& style = styles_[cells[i] >> 8];
-    const char32_t glyph = glyphOf(cells[i], style);
+  if (clearFirst) clearScreen(st, cells, out);
+  const int count = columns_ * rows_;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    if (st.known[at] && sameLook(cells[at], st.shown[at])) continue;
+    const int row = i / columns_, column = i % columns_;
+    const TerminalCell& cell = cells[at];
 
-    if (glyph == U' ' && erasable(style)) {
+    if (cell.glyph == U' ' && erasable(cell.style)) {
       // A run of blanks of this look: erased in one, where that is shorter than writing it.
-      const int rowEnd = (row + 1) * kColumns;
+      const int rowEnd = (row + 1) * columns_;
       int end = i, lastNeeded = i;
       for (; end < rowEnd; ++end) {
-        const CellStyle& s = styles_[cells[end] >> 8];
-        if (glyphOf(cells[end], s) != U' ' || s.reverse || s.underline ||
-            s.background != style.background)
+        const TerminalCell& c = cells[static_cast<std::size_t>(end)];
+        if (c.glyph != U' ' || c.style.reverse || c.style.underline ||
+            c.style.background != cell.style.background)
           break;
-        if (!known_[end] || !sameLook(cells[end], shown_[end])) lastNeeded = end;
+        if (!st.known[static_cast<std::size_t>(end)] ||
+            !sameLook(c, st.shown[static_cast<std::size_t>(end)]))
+          lastNeeded = end;
       }
       const int needed = lastNeeded - i + 1;
       std::string erase;
       int erased = 0;
-      if (end == rowEnd && terminalColumns_ == kColumns && !codes_.eraseLine.empty() &&
+      if (end == rowEnd && !codes_.eraseLine.empty() &&
           static_cast<int>(codes_.eraseLine.size()) < needed) {
         erase = codes_.eraseLine;
         erased = rowEnd - i;
       } else if (codes_.erase) {
         // The cursor stays, so the next cell costs a move more.
-        const std::string e = codes_.erase(needed);
+        std::string e = codes_.erase(needed);
         if (static_cast<int>(e.size()) + 4 < needed) {
-          erase = e;
+          erase = std::move(e);
           erased = needed;
         }
       }
       if (erased > 0) {
-        out += bestMove(row, column, cells);
-        row_ = row;
-        column_ = column;
-        setStyle(style, out);
+        if (row != st.row || column != st.column) out += bestMove(st, row, column, cells);
+        st.row = row;
+        st.column = column;
+        setStyle(st, cell.style, out);
         out += erase;
         for (int k = i; k < i + erased; ++k) {
-          shown_[k] = cells[k];
-          known_[k] = true;
+          st.shown[static_cast<std::size_t>(k)] = cells[static_cast<std::size_t>(k)];
+          st.known[static_cast<std::size_t>(k)] = 1;
         }
         i += erased - 1;
         continue;
       }
     }
 
-    if (row != row_ || column != column_) out += bestMove(row, column, cells);
-    setStyle(style, out);
-    appendUtf8(out, glyph);
-    shown_[i] = cells[i];
-    known_[i] = true;
-    row_ = row;
+    if (row != st.row || column != st.column) out += bestMove(st, row, column, cells);
+    setStyle(st, cell.style, out);
+    appendUtf8(out, cell.glyph);
+    st.shown[at] = cell;
+    st.known[at] = 1;
+    st.row = row;
     // Past the last column the terminal's cursor waits to wrap: its column is unknown.
-    column_ = column + 1 < kColumns ? column + 1 : -1;
+    st.column = column + 1 < columns_ ? column + 1 : -1;
   }
-  if (cursorVisible && TextScreen::insideXY(cursorX, cursorY) &&
-      (row_ != cursorY - 1 || column_ != cursorX - 1)) {
-    out += bestMove(cursorY - 1, cursorX - 1, cells);
-    row_ = cursorY - 1;
-    column_ = cursorX - 1;
+  return out;
+}
+
+std::string TextRenderer::update(const std::vector<TerminalCell>& cells, bool full,
+                                 std::optional<std::pair<int, int>> cursor) {
+  if (cells.size() != state_.shown.size()) return {};
+  std::string out;
+  if (full) {
+    out = render(state_, cells, true);
+  } else {
+    // Where much changes, clearing first may be the shorter: both are tried.
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      changed += !state_.known[i] || !sameLook(cells[i], state_.shown[i]);
+    if (changed > cells.size() / 4) {
+      State cleared = state_;
+      out = render(state_, cells, false);
+      std::string other = render(cleared, cells, true);
+      if (other.size() < out.size()) {
+        out = std::move(other);
+        state_ = std::move(cleared);
+      }
+    } else {
+      out = render(state_, cells, false);
+    }
+  }
+  if (cursor) {
+    const auto [x, y] = *cursor;
+    if (x >= 0 && y >= 0 && x < columns_ && y < rows_ && (state_.row != y || state_.column != x)) {
+      out += bestMove(state_, y, x, cells);
+      state_.row = y;
+      state_.column = x;
+    }
   }
   return out;
 }

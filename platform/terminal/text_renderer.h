@@ -1,16 +1,20 @@
 #pragma once
-// Brings the terminal from the text screen last shown to the current one with as few bytes
+// Everything the terminal shows goes through here: the text screen, pictures in block
+// symbols and the size notice, each as a grid of cells the size of the terminal. The
+// renderer brings the terminal from the grid it showed last to the new one with as few bytes
 // as it can: only cells that look different, the shortest of the cursor moves the terminal
-// offers (absolute, column or row only, relative, backspaces, carriage return, or unchanged
-// cells written again), runs of blanks erased rather than written where that is shorter,
-// and one combined attribute sequence only where the style changes. The terminal's cursor
-// and attribute state are kept across updates, so what has not changed costs nothing.
+// offers (absolute, column or row only, relative, backspaces, carriage return and line feed,
+// or unchanged cells written again), runs of blanks erased where that is shorter, one
+// combined attribute sequence only where the style changes, and the whole screen cleared
+// first where that costs less. The cursor and attribute state are kept across updates.
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/terminal/colours.h"
 #include "platform/text_screen.h"
@@ -34,39 +38,60 @@ struct TerminalCodes {
   std::string reset, bold, blink, reverse, underline;
 };
 
+// The terminal's normal look: its default colours, no flags.
+CellStyle normalStyle();
+
+struct TerminalCell {
+  char32_t glyph = U' ';
+  CellStyle style = normalStyle();
+};
+
+// The PC text screen as terminal cells, in the top left of a grid of `columns` x `rows`
+// (the rest blank in the normal look); `styles` shows each attribute.
+std::vector<TerminalCell> pcScreenCells(const std::array<std::uint16_t, TextScreen::kCells>& screen,
+                                        const std::array<CellStyle, 256>& styles, int columns,
+                                        int rows);
+
 class TextRenderer {
  public:
-  TextRenderer(TerminalCodes codes, int colours);
+  explicit TextRenderer(TerminalCodes codes);
 
-  // The bytes that show `cells`; `full` clears the terminal first and draws everything,
-  // whatever it showed. The cursor is left at (cursorX, cursorY) when `cursorVisible`.
-  std::string update(const std::array<std::uint16_t, TextScreen::kCells>& cells, bool full,
-                     bool cursorVisible, int cursorX, int cursorY);
-  // Someone else wrote to the terminal: its cursor position and attributes are unknown.
-  void forgetTerminalState();
-  // The terminal's size: erasing to the end of a line or the whole screen in colour is only
-  // done where that does not reach past the 80 x 25 cells.
+  // The grid's size, which is the terminal's; what the terminal shows is then unknown.
   void setTerminalSize(int columns, int rows);
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+  // The bytes that bring the terminal to `cells` (columns() x rows(), row by row). `full`:
+  // whatever the terminal shows, it is cleared first. With `cursor` (column, row; 0-based)
+  // the terminal's cursor is left there.
+  std::string update(const std::vector<TerminalCell>& cells, bool full,
+                     std::optional<std::pair<int, int>> cursor = std::nullopt);
+  // Someone else wrote to the terminal: its cursor position, attributes and cells are
+  // unknown.
+  void forgetTerminalState();
 
  private:
-  using Cells = std::array<std::uint16_t, TextScreen::kCells>;
-  void setStyle(const CellStyle& style, std::string& out);
-  std::string styleChange(const CellStyle& style) const;
-  std::string bestMove(int row, int column, const Cells& cells) const;
-  std::optional<std::string> horizontalMove(int from, int to, int row, const Cells& cells) const;
-  bool sameLook(std::uint16_t a, std::uint16_t b) const;
+  struct State {
+    std::vector<TerminalCell> shown;
+    std::vector<char> known;  // shown[i] is what the terminal shows
+    CellStyle current;
+    bool styleKnown = false;
+    int row = -1, column = -1;  // the terminal's cursor; -1 when unknown
+  };
+  std::string render(State& s, const std::vector<TerminalCell>& cells, bool clearFirst) const;
+  void clearScreen(State& s, const std::vector<TerminalCell>& cells, std::string& out) const;
+  std::string styleChange(const State& s, const CellStyle& style) const;
+  void setStyle(State& s, const CellStyle& style, std::string& out) const;
+  std::string bestMove(const State& s, int row, int column,
+                       const std::vector<TerminalCell>& cells) const;
+  std::optional<std::string> horizontalMove(const State& s, int from, int to, int row,
+                                            const std::vector<TerminalCell>& cells) const;
   bool erasable(const CellStyle& style) const;
-  void clearScreen(const Cells& cells, std::string& out);
 
   TerminalCodes codes_;
   bool combinedStyles_ = false;  // every attribute is an SGR sequence: one can carry them all
-  std::array<CellStyle, 256> styles_;
-  Cells shown_{};
-  std::array<bool, TextScreen::kCells> known_{};  // shown_ is what the terminal shows
-  CellStyle current_;
-  bool styleKnown_ = false;
-  int row_ = -1, column_ = -1;  // the terminal's cursor; -1 when unknown
-  int terminalColumns_ = TextScreen::kColumns, terminalRows_ = TextScreen::kRows;
+  int columns_ = TextScreen::kColumns, rows_ = TextScreen::kRows;
+  State state_;
 };
 
 }  // namespace blax

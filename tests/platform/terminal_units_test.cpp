@@ -244,12 +244,24 @@ TerminalCodes xtermCodes() {
   return c;
 }
 
+// The renderer with the PC's attributes as a terminal of `colours` shows them.
+struct PcRenderer {
+  PcRenderer(TerminalCodes codes, int colours) : terminal(std::move(codes)) {
+    for (int a = 0; a < 256; ++a) styles[a] = styleFor(static_cast<std::uint8_t>(a), colours);
+  }
+  TextRenderer terminal;
+  std::array<CellStyle, 256> styles;
+};
+
 struct RendererTest : ::testing::Test {
   TextScreen screen;
   RendererTest() { screen.setCursorShape(TextScreen::kCursorOff, 0); }
-  std::string show(TextRenderer& r, bool full = false) {
-    return r.update(screen.cells(), full, screen.cursorVisible(), screen.cursorX(),
-                    screen.cursorY());
+  std::string show(PcRenderer& r, bool full = false) {
+    std::optional<std::pair<int, int>> cursor;
+    if (screen.cursorVisible()) cursor = std::pair(screen.cursorX() - 1, screen.cursorY() - 1);
+    return r.terminal.update(
+        pcScreenCells(screen.cells(), r.styles, r.terminal.columns(), r.terminal.rows()), full,
+        cursor);
   }
   void text(int x, int y, std::uint8_t attr, std::string_view t) {
     for (std::size_t i = 0; i < t.size(); ++i)
@@ -258,7 +270,7 @@ struct RendererTest : ::testing::Test {
 };
 
 TEST_F(RendererTest, OnlyCellsThatLookDifferentAndOnlyTheStyleChangesAreSent) {
-  TextRenderer r(plainCodes(), 16);
+  PcRenderer r(plainCodes(), 16);
   screen.clear(0x1E);
   const std::string first = show(r, true);
   // Cleared in the normal style (the terminal cannot erase in colour), so every cell is
@@ -284,7 +296,7 @@ TEST_F(RendererTest, OnlyCellsThatLookDifferentAndOnlyTheStyleChangesAreSent) {
 }
 
 TEST_F(RendererTest, FlagsAreSwitchedOffByAResetAndTheCursorIsPlaced) {
-  TextRenderer eight(plainCodes(), 8);
+  PcRenderer eight(plainCodes(), 8);
   show(eight, true);
   text(1, 1, 0x8E, "A");  // blinking yellow: bold brown, blinking
   text(2, 1, 0x07, "B");
@@ -297,19 +309,23 @@ TEST_F(RendererTest, FlagsAreSwitchedOffByAResetAndTheCursorIsPlaced) {
   EXPECT_EQ(show(eight), "");  // cursor already there
 }
 
-TEST_F(RendererTest, AfterSomeoneElseWroteEverythingIsPositionedAndStyledAgain) {
-  TextRenderer r(plainCodes(), 16);
+TEST_F(RendererTest, AfterSomeoneElseWroteEverythingIsDrawnAgain) {
+  PcRenderer r(plainCodes(), 16);
   text(1, 1, 0x1E, "A");
   show(r, true);
-  r.forgetTerminalState();
+  EXPECT_EQ(show(r), "");
+  r.terminal.forgetTerminalState();
   text(2, 1, 0x1E, "B");
-  EXPECT_EQ(show(r), "<M0,1><0><F11><B4>B");
+  // The terminal's cells, cursor and attributes are unknown: cleared, then every cell.
+  const std::string out = show(r);
+  EXPECT_TRUE(out.starts_with("<0><C><F11><B4>AB<F7><B0>")) << out.substr(0, 40);
+  EXPECT_GT(out.size(), 2000u);
 }
 
 // The moves and styles a player's keystrokes and the clock need, against what the shortest
 // sequence for them is on xterm.
 TEST_F(RendererTest, TheShortestMovesAndOneSequenceForAllAttributes) {
-  TextRenderer r(xtermCodes(), 256);
+  PcRenderer r(xtermCodes(), 256);
   screen.clear(0x70);
   text(71, 24, 0x1A, "12:00:58");
   show(r, true);
@@ -347,7 +363,7 @@ TEST_F(RendererTest, TheShortestMovesAndOneSequenceForAllAttributes) {
 }
 
 TEST_F(RendererTest, RunsOfBlanksAreErasedWhereThatIsShorter) {
-  TextRenderer r(xtermCodes(), 256);
+  PcRenderer r(xtermCodes(), 256);
   screen.clear(0x07);
   text(1, 3, 0x1F, std::string(80, 'x'));
   text(1, 4, 0x1F, std::string(80, 'x'));
@@ -365,19 +381,19 @@ TEST_F(RendererTest, RunsOfBlanksAreErasedWhereThatIsShorter) {
 }
 
 TEST_F(RendererTest, AFullPaintClearsInTheCommonestBlankAndDrawsTheRest) {
-  TextRenderer r(xtermCodes(), 256);
+  PcRenderer r(xtermCodes(), 256);
   screen.clear(0x70);
   text(1, 1, 0x1E, "AB");
   std::string out = show(r, true);
   EXPECT_EQ(out, "\x1b[0;38;5;16;48;5;248m\x1b[H\x1b[2J\x1b[38;5;227;48;5;19mAB");
-  // Larger than 80 x 25: the clear would colour cells the game does not own, so it clears
-  // in the normal colours, and erases no line to its end.
-  r.setTerminalSize(100, 30);
+  // Larger than 80 x 25: the cells beyond the game's are blank in the terminal's normal
+  // colours, erased line by line after the clear.
+  r.terminal.setTerminalSize(100, 30);
   out = show(r, true);
-  EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[H\x1b[2J\x1b[38;5;227;48;5;19mAB\x1b[38;5;16;48;5;248m"))
+  EXPECT_TRUE(out.starts_with("\x1b[0;38;5;16;48;5;248m\x1b[H\x1b[2J\x1b[38;5;227;48;5;19mAB"))
       << out.substr(0, 60);
-  EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[80X"), std::string::npos);  // rows erased within the 80 cells
+  EXPECT_NE(out.find("\x1b[0m\x1b[K"), std::string::npos);
+  EXPECT_LT(out.size(), 400u);
 }
 
 }  // namespace
