@@ -41,9 +41,17 @@ class Terminal:
             modes = lambda name: shlex.quote(os.path.join(self.status_dir, name))  # noqa: E731
             command = ("stty -g > %s; %s; stty -g > %s; echo %s; exec sleep 600"
                        % (modes("tty.before"), command, modes("tty.after"), SHELL_LINE))
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", "-c", workdir,
-                  command, ";", "set", "-g", "remain-on-exit", "on", ";",
-                  "set", "-g", "escape-time", "0")
+        # A server of the same name that was just killed may still be on its way out.
+        for attempt in range(5):
+            try:
+                self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", "-c",
+                          workdir, command, ";", "set", "-g", "remain-on-exit", "on", ";",
+                          "set", "-g", "escape-time", "0")
+                break
+            except subprocess.CalledProcessError:
+                if attempt == 4:
+                    raise
+                time.sleep(0.2)
 
     def tmux(self, *args):
         return subprocess.run(self.base + list(args), check=True, capture_output=True,

@@ -190,7 +190,7 @@ def terminfo(game, workdir, socket):
             print("%s: ok" % term)
         finally:
             t.close()
-    t = Terminal(socket, workdir, game, term="dumb", shell_after=True)
+    t = Terminal(socket + "-dumb", workdir, game, term="dumb", shell_after=True)
     try:
         check(t.exit_status() == 1, "TERM=dumb: exit status")
         rows = t.wait_for(SHELL_LINE)
