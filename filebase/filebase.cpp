@@ -198,20 +198,20 @@ void Filebase::loadArea(MarketState& market, char areaLetter, int storeCount) {
   areaLoaded_ = true;
 }
 
-SaveResult Filebase::saveSession(MarketState& market, const SessionState& session) {
-  const int area = areaIndexOf(session.areaLetter);
-  checkStoreCount(session.storeCount);
-  const auto count = static_cast<std::size_t>(session.storeCount);
+SaveResult Filebase::saveSession(MarketState& market, const SaveTarget& target) {
+  const int area = areaIndexOf(target.areaLetter);
+  checkStoreCount(target.storeCount);
+  const auto count = static_cast<std::size_t>(target.storeCount);
   const char letter = static_cast<char>('A' + area);
 
   auto failure = [](const std::string& file, const IoStatus& s) {
     return SaveResult{false, s.code, "Save failed on " + file + ": " + describeOsError(s.code)};
   };
 
-  if (!session.continuingMarket) {
+  if (!target.continuingMarket) {
     market.systemLog.lastAreaLetter = letter;
     char key[8];
-    std::snprintf(key, sizeof key, "%c%2d", letter, session.currentPeriod);
+    std::snprintf(key, sizeof key, "%c%2d", letter, target.currentPeriod);
     market.systemLog.lastGameKey.assign(key);
   }
 

@@ -20,7 +20,6 @@
 #include "filebase/file_ops.h"
 #include "filebase/startup_stamp.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 
 namespace blax {
 
@@ -62,6 +61,15 @@ struct StartupResult {
   bool ok() const { return kind == Kind::kOk; }
 };
 
+// Which market a save writes back. A market started in this run also becomes the system
+// log's last game, keyed by its area and the period reached.
+struct SaveTarget {
+  char areaLetter = 'A';
+  int storeCount = 0;
+  int currentPeriod = 0;
+  bool continuingMarket = false;
+};
+
 struct SaveResult {
   bool ok = true;
   int errorCode = 0;    // the operating system's error code
@@ -98,9 +106,9 @@ class Filebase {
   // The area's store, history and decision records; currentMarket := historyRecords[1];
   // each decision record goes to both submittedDecisions and workingDecisions.
   void loadArea(MarketState& market, char areaLetter, int storeCount);
-  // Writes the system log and the area's records (session.areaLetter, session.storeCount)
+  // Writes the system log and the area's records (target.areaLetter, target.storeCount)
   // as one: either every file takes the new records or none does.
-  SaveResult saveSession(MarketState& market, const SessionState& session);
+  SaveResult saveSession(MarketState& market, const SaveTarget& target);
   // Ends the use of the files. The lock stays until destruction.
   void closeFilebase();
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "console/session_view.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 #include "reports/number_format.h"
 #include "reports/status_page.h"
 
@@ -33,8 +33,8 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace blax;
   if (size < 4) return 0;
-  SessionState session;
-  session.storeCount = static_cast<std::int16_t>(2 + data[0] % 3);
+  SessionView session;
+  session.storeCount = 2 + data[0] % 3;
   session.currentPeriod = data[1];
   session.areaLetter = static_cast<char>('A' + data[2] % 7);
   const int store = 1 + data[3] % 4;

@@ -37,8 +37,12 @@ def rows(game, workdir, socket):
     t = start_game(game, workdir, socket, after_blaxinit=True, env={"BLAX_GRAPHICS": "none"})
     try:
         new_market(t, ["Ann", "Ben"])
-        # Margins of 70 %: store 1 sells nothing, and its sales are the 0.01 every total has.
-        enter_decisions(t, 1, {"marginPercent[%d]" % d: "70" for d in range(1, 5)})
+        # Margins of 70 %: store 1 sells nothing, and its sales are the 0.01 every total has;
+        # against them the cost of much stock ordered is a percentage that widens its line.
+        decisions = {"marginPercent[%d]" % d: "70" for d in range(1, 5)}
+        decisions.update({"goodsOrdered[%d]" % d: "99999" for d in range(1, 5)})
+        decisions.update({"saleItems[%d]" % d: "9" for d in range(1, 5)})
+        enter_decisions(t, 1, decisions)
         commit_and_end_period(t, 2, 1)
         t.keys("F1")
         t.wait_until(lambda r: r[18][34] == "1", "store 1 selected")
