@@ -112,8 +112,9 @@ std::string formatWholeFitted(double v, int width, bool grouped) {
   }
   int exponent = static_cast<int>(std::floor(std::log10(std::fabs(v))));
   for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
-    const std::string text =
-        mostPrecise(v / std::pow(10.0, exponent), "E" + std::to_string(exponent), width, 1);
+    // append, not "E" + ...: g++ 12 -O3 reports a false -Wrestrict there (GCC bug 105329).
+    const std::string suffix = std::string("E").append(std::to_string(exponent));
+    const std::string text = mostPrecise(v / std::pow(10.0, exponent), suffix, width, 1);
     if (!text.empty()) return padLeft(text, width);
   }
   return std::string(static_cast<std::size_t>(std::max(width, 0)), '*');
