@@ -17,6 +17,10 @@
 
 #include "reports/number_format.h"
 
+// Under LeakSanitizer: fontconfig, which cairo asks for its fonts, keeps its configuration
+// until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace blax {
 namespace {
 
