@@ -267,7 +267,7 @@ def first_start(inst, base, home, game_dir):
               any("--- Bottom of Data ---" in r for r in rows), "summary of a new filebase", rows)
     finally:
         t.close()
-    names = set(os.listdir(game_dir)) - {"BILOCK.LCK"}
+    names = set(os.listdir(game_dir)) - {"BILOCK.LCK", "BIJOURNL.DB"}
     check(names == set(FILEBASE + DATA), "the new game directory holds %s" % sorted(names))
     for d in DATA:
         check(read(os.path.join(game_dir, d)) == read(os.path.join(inst.data, d)),
