@@ -1,6 +1,7 @@
 #include "journal/journal.h"
 
 #include <signal.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 #include <chrono>
@@ -183,7 +184,8 @@ std::unique_ptr<MarketJournal> MarketJournal::open(const std::filesystem::path& 
       if (verdict == Verdict::kUsable) {
         db.exec(kSettings);
         upgradeJournal(db, version);
-        auto journal = std::unique_ptr<MarketJournal>(new MarketJournal(std::move(db), options));
+        auto journal =
+            std::unique_ptr<MarketJournal>(new MarketJournal(std::move(db), directory, options));
         journal->markAbandonedSessions();
         return journal;
       }
@@ -214,15 +216,29 @@ std::unique_ptr<MarketJournal> MarketJournal::open(const std::filesystem::path& 
     if (opening.kind != JournalOpening::Kind::kMovedAside) {
       opening.kind = JournalOpening::Kind::kCreated;
     }
-    return std::unique_ptr<MarketJournal>(new MarketJournal(std::move(db), options));
+    return std::unique_ptr<MarketJournal>(new MarketJournal(std::move(db), directory, options));
   } catch (const sql::SqlError& e) {
     opening = {JournalOpening::Kind::kUnavailable, unavailableMessage(journalFailureReason(e))};
     return nullptr;
   }
 }
 
-MarketJournal::MarketJournal(sql::Database db, JournalOptions options)
-    : db_(std::move(db)), options_(std::move(options)) {}
+MarketJournal::MarketJournal(sql::Database db, std::filesystem::path directory,
+                             JournalOptions options)
+    : db_(std::move(db)), directory_(std::move(directory)), options_(std::move(options)) {}
+
+std::string MarketJournal::reasonFor(const sql::SqlError& error) const {
+  const std::string reason = journalFailureReason(error);
+  if (reason != "I/O error") return reason;
+  // SQLite does not always pass the system's error on from a failed write to the log; the
+  // file system itself can tell the two usual causes.
+  struct statvfs fs {};
+  if (::statvfs(directory_.c_str(), &fs) == 0) {
+    if ((fs.f_flag & ST_RDONLY) != 0) return "read-only";
+    if (fs.f_bavail == 0) return "disk full";
+  }
+  return reason;
+}
 
 MarketJournal::~MarketJournal() = default;
 
@@ -245,7 +261,7 @@ bool MarketJournal::record(const std::function<void()>& write, bool evenAfterFai
     if (!failureTold_) {
       failureTold_ = true;
       failure_ = std::string(" The journal ") + kJournalFile + " could not be written (" +
-                 journalFailureReason(e) + "). Play goes on ...";
+                 reasonFor(e) + "). Play goes on ...";
     }
     return false;
   }

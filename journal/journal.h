@@ -78,12 +78,14 @@ class MarketJournal final : public TurnObserver {
   std::int64_t sessionId() const { return sessionId_; }
 
  private:
-  MarketJournal(sql::Database db, JournalOptions options);
+  MarketJournal(sql::Database db, std::filesystem::path directory, JournalOptions options);
+  std::string reasonFor(const sql::SqlError& error) const;
   void markAbandonedSessions();
   std::int64_t insertComputation(const char* kind, std::int64_t parent, int computation,
                                  bool gameFinished, const AreaSnapshot& snapshot);
 
   sql::Database db_;
+  std::filesystem::path directory_;
   JournalOptions options_;
   std::int64_t sessionId_ = 0;
   std::int64_t lastComputation_ = 0;
