@@ -62,7 +62,7 @@ ReplayReport replayMarket(JournalReader& journal, char areaLetter, const FactorT
   ReplayReport report;
   const auto market = journal.latestMarket(areaLetter);
   if (!market) {
-    report.message = "The journal holds no market of " + areaName(areaLetter) + ".";
+    report.message = std::string("The journal holds no market of area ") + areaLetter + ".";
     return report;
   }
   const std::string used = factorFingerprint(factors);
@@ -145,7 +145,7 @@ ReplayReport replayMarket(JournalReader& journal, char areaLetter, const FactorT
   }
 
   if (report.computations == 0) {
-    report.message = "The journal holds no computation of " + areaName(areaLetter) + ".";
+    report.message = std::string("The journal holds no computation of area ") + areaLetter + ".";
     return report;
   }
   report.kind = ReplayReport::Kind::kMatch;

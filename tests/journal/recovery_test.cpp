@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "game/game.h"
+#include "journal/journal_reader.h"
+#include "journal/replay.h"
 #include "platform/headless.h"
 #include "tests/game/game_fixture.h"
 #include "tests/journal/fault_vfs.h"
@@ -389,6 +391,34 @@ TEST_F(RecoveryTest, ADamagedJournalIsMovedAsideAtTheStart) {
             kNextDay);
   EXPECT_EQ(p.run(), 0);
   EXPECT_EQ(sessionsOf(killed.path()), "saved/- ");
+}
+
+// The game's own journal computes again to the last bit, even for a market set up over the
+// history an earlier market left in its area (whose price levels the set-up keeps).
+TEST_F(RecoveryTest, TheGamesJournalReplays) {
+  {
+    auto history = bytesOf(killed.path() / "BI0SD.DAT");
+    for (int k = 0; k < 6; ++k) {
+      Real6::fromDouble(100.5 + k).encode(history.data() + k * HistoryRecord::kSize + 57);
+      Real6::fromDouble(0.75 - 0.01 * k).encode(history.data() + k * HistoryRecord::kSize + 63);
+    }
+    std::ofstream(killed.path() / "BI0SD.DAT", std::ios::binary)
+        .write(reinterpret_cast<const char*>(history.data()),
+               static_cast<std::streamsize>(history.size()));
+  }
+  {
+    Program first(killed.path(), newMarketKeys() + periods(2) + " Esc y y", kPlayed);
+    ASSERT_EQ(first.run(), 0);
+  }
+  {
+    Program second(killed.path(), "Enter 2 a" + periods(3) + " Esc y y", kNextDay);
+    ASSERT_EQ(second.run(), 0);
+  }
+  std::string error;
+  auto reader = JournalReader::open(killed.path() / kJournalFile, error);
+  ASSERT_NE(reader, nullptr) << error;
+  const ReplayReport report = replayMarket(*reader, 'A', testing::shippedFactors());
+  EXPECT_EQ(report.message, "All 6 computations of market area A match the journal.");
 }
 
 }  // namespace
