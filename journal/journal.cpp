@@ -46,7 +46,7 @@ std::string movedAsideMessage(Verdict why, const std::filesystem::path& kept) {
 }
 
 std::string unavailableMessage(const std::string& reason) {
-  return std::string(" The journal ") + kJournalFile + " cannot be opened (" + reason +
+  return std::string(" The journal ") + kJournalFile + " cannot be used (" + reason +
          "). Play goes on ...";
 }
 

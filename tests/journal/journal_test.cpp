@@ -388,7 +388,7 @@ TEST_F(JournalTest, AJournalThatCannotBeCreatedLetsTheGameGoOn) {
   EXPECT_EQ(journal, nullptr);
   EXPECT_EQ(opening.kind, JournalOpening::Kind::kUnavailable);
   EXPECT_EQ(opening.message,
-            " The journal BIJOURNL.DB cannot be opened (read-only). Play goes on ...");
+            " The journal BIJOURNL.DB cannot be used (read-only). Play goes on ...");
   EXPECT_LE(opening.message.size(), 76u);
 }
 
