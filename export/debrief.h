@@ -23,6 +23,9 @@ struct DebriefPeriod {
   int period = 0;  // 0: the new market's opening computation, before any decision
   OneBased<StoreDetailRecord, 4> results{};
   OneBased<DecisionRecord, 4> decisions{};
+  // The decisions are those the period was computed with: not so for the opening
+  // computation, nor for the state a market was first journaled in when it was continued.
+  bool decisionsKnown = true;
 };
 
 struct Debrief {
@@ -39,6 +42,10 @@ enum class Measure { kSales, kGrossMargin, kNetProfit, kNetWorth, kMarketShare }
 inline constexpr std::array<Measure, 5> kMeasures = {Measure::kSales, Measure::kGrossMargin,
                                                      Measure::kNetProfit, Measure::kNetWorth,
                                                      Measure::kMarketShare};
+
+struct AreaExport;
+// A market's line of play out of the journal.
+Debrief debriefOf(const AreaExport& area);
 
 // "SALES", "GROSS MARGIN", "NET PROFIT", "NET WORTH", "MARKET SHARE".
 std::string_view measureName(Measure m);

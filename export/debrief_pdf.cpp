@@ -81,9 +81,30 @@ class Painter {
     cairo_rectangle(cr_, x, y, w, h);
     cairo_fill(cr_);
   }
-  void dot(double x, double y, double radius) {
+  // A store's mark at a point: a circle, square, triangle or diamond for stores 1 to 4.
+  void mark(int store, double x, double y, double radius) {
     cairo_new_sub_path(cr_);
-    cairo_arc(cr_, x, y, radius, 0, 2 * M_PI);
+    switch (store) {
+      case 2:
+        cairo_rectangle(cr_, x - radius, y - radius, 2 * radius, 2 * radius);
+        break;
+      case 3:
+        cairo_move_to(cr_, x, y - 1.3 * radius);
+        cairo_line_to(cr_, x + 1.2 * radius, y + 0.9 * radius);
+        cairo_line_to(cr_, x - 1.2 * radius, y + 0.9 * radius);
+        cairo_close_path(cr_);
+        break;
+      case 4:
+        cairo_move_to(cr_, x, y - 1.3 * radius);
+        cairo_line_to(cr_, x + 1.3 * radius, y);
+        cairo_line_to(cr_, x, y + 1.3 * radius);
+        cairo_line_to(cr_, x - 1.3 * radius, y);
+        cairo_close_path(cr_);
+        break;
+      default:
+        cairo_arc(cr_, x, y, radius, 0, 2 * M_PI);
+        break;
+    }
     cairo_fill(cr_);
   }
   void polyline(const std::vector<std::pair<double, double>>& points, double width) {
@@ -127,12 +148,18 @@ void pageHeading(Painter& p, const Debrief& d, const std::string& heading,
               std::string("BLAX INC.  -  market area ") + d.areaLetter);
 }
 
-// The stores with their colours, in one row from (x, y).
+// Each store's line is narrower than the one before, so that where two stores' figures are
+// the same the later line runs inside the earlier one and both stay in sight.
+double lineWidth(int store) { return 4.25 - 0.75 * store; }
+double markRadius(int store) { return 4.5 - 0.5 * store; }
+
+// The stores with their colours and marks, in one row from (x, y).
 void legend(Painter& p, const Debrief& d, double x, double y) {
   p.font(9);
   for (int s = 1; s <= d.storeCount; ++s) {
     p.colour(storeColour(s));
-    p.box(x, y - 7, 16, 7);
+    p.line(x, y - 3.5, x + 16, y - 3.5, lineWidth(s));
+    p.mark(s, x + 8, y - 3.5, markRadius(s));
     p.black();
     const std::string label = "Store " + std::to_string(s) + "  " + storeName(d, s);
     p.text(x + 20, y, label);
@@ -239,15 +266,15 @@ void measurePage(Painter& p, const Debrief& d, Measure m) {
   p.font(9);
   p.textCentre(f.left + f.width / 2, f.top + f.height + 30, "period");
 
-  // A line and a dot per period for each store, store 1 first.
+  // A line and a mark per period for each store, store 1 first.
   for (int s = 1; s <= d.storeCount; ++s) {
     std::vector<std::pair<double, double>> points;
     for (const DebriefPeriod& period : d.periods) {
       points.emplace_back(f.x(period.period), f.y(measureValue(period.results[s], m)));
     }
     p.colour(storeColour(s));
-    p.polyline(points, 2);
-    for (const auto& point : points) p.dot(point.first, point.second, 3);
+    p.polyline(points, lineWidth(s));
+    for (const auto& point : points) p.mark(s, point.first, point.second, markRadius(s));
   }
   legend(p, d, f.left, f.top + f.height + 50);
 
@@ -320,7 +347,7 @@ void decisionsPage(Painter& p, const Debrief& d, int s) {
   const double rowHeight = std::min(kRowHeight, (kPageHeight - kMargin - top - 24) / rows);
   double y = top + 17;
   for (const DebriefPeriod& period : d.periods) {
-    if (period.period == 0) continue;
+    if (!period.decisionsKnown) continue;
     y += rowHeight;
     const DecisionRecord& r = period.decisions[s];
     std::vector<std::string> cells;

@@ -97,7 +97,7 @@ void writeDecisions(std::ostream& out, const Debrief& d, int s) {
   out << left("      Margin (%) by department", 36) << "Goods ordered ($) by department\n"
       << byDepartment << "\n";
   for (const DebriefPeriod& p : d.periods) {
-    if (p.period == 0) continue;
+    if (!p.decisionsKnown) continue;
     const DecisionRecord& r = p.decisions[s];
     std::string line = right(std::to_string(p.period), 6);
     for (int k = 1; k <= 4; ++k) line += right(fixed(r.marginPercent[k].toDouble(), 1), 7);
@@ -126,7 +126,7 @@ void writeDecisions(std::ostream& out, const Debrief& d, int s) {
   }
   out << top << "\n" << bottom << "\n";
   for (const DebriefPeriod& p : d.periods) {
-    if (p.period == 0) continue;
+    if (!p.decisionsKnown) continue;
     const DecisionRecord& r = p.decisions[s];
     std::string items;
     for (int k = 1; k <= 4; ++k) items += right(std::to_string(r.saleItems[k]), k == 1 ? 1 : 3);

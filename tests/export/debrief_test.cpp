@@ -45,6 +45,7 @@ Debrief knownDebrief(int periods = 9, bool finished = true) {
   for (int p = 0; p <= periods; ++p) {
     DebriefPeriod period;
     period.period = p;
+    period.decisionsKnown = p > 0;
     for (int s = 1; s <= 3; ++s) {
       StoreDetailRecord& x = period.results[s];
       x.totalSales = r(15000 + 1500 * s + 400 * s * p);
