@@ -7,10 +7,11 @@
            screen, a report and a half-typed decision field, each giving its screen back;
            after the ninth period the game says it is over, and Esc, Y lead to END OF GAME;
   replace  all seven areas in use: the question before the least recently played game is
-           replaced, N back at the menu with nothing changed, Y on to the new market.
+           replaced, N back at the menu with nothing changed, Y on to the new market; the
+           replaced game stays in the journal, and blaxexport still exports it.
 
-Usage: classroom_e2e.py PART BLAX31 BLAXINIT BIFACTRS.DAT.  Exit code 77 (skipped) when tmux
-or the factor file is missing."""
+Usage: classroom_e2e.py PART BLAX31 BLAXINIT BLAXEXPORT BIFACTRS.DAT.  Exit code 77 (skipped)
+when tmux or the factor file is missing."""
 
 import os
 import shutil
@@ -144,7 +145,7 @@ def put_stamp(data, index, date, time_of_day):
     data[base + LAST_PLAYED_TIME:base + LAST_PLAYED_TIME + 5] = bytes([4]) + time_of_day.encode()
 
 
-def replace(game, workdir, socket):
+def replace(game, workdir, socket, blaxexport):
     # Area A: 3 of 14 periods played and saved.
     t = start_game([game, "--periods", "14"], workdir, socket, after_blaxinit=True)
     try:
@@ -189,12 +190,47 @@ def replace(game, workdir, socket):
         with open(os.path.join(workdir, name), "rb") as f:
             check(f.read() == content, "%s changed without a new market being started" % name)
 
+    # Replaced for real: the new market plays a period and is saved.
+    t = start_game(game, workdir, socket)
+    try:
+        t.keys("1")
+        t.wait_for(question)
+        t.keys("y")
+        t.wait_for("Enter No. of stores (2-4)")
+        t.keys("2")
+        for i, name in enumerate(["Cleo", "Dan"], 1):
+            t.wait_for("Enter the Manager's Name for Store No. %d" % i)
+            t.type(name)
+            t.keys("Enter")
+        t.wait_for("Impact of Decisions in Previous Period")
+        commit_and_end_period(t, 2, 1)
+        quit_and_save(t)
+    finally:
+        t.close()
+    # The filebase holds the new market alone; the journal holds both, and the old one is
+    # exported by its number.
+    listed = subprocess.run([blaxexport, "--list"], cwd=workdir, capture_output=True, text=True,
+                            timeout=20)
+    rows = [line.split() for line in listed.stdout.splitlines()[1:]]
+    check(listed.returncode == 0 and len(rows) == 2 and rows[0][:2] == ["1", "A"] and
+          rows[1][:2] == ["2", "A"], "both markets of area A listed:\n" + listed.stdout)
+    check("3 of 14" in listed.stdout.splitlines()[1] and
+          "replaced by a later market" in listed.stdout.splitlines()[1],
+          "the first one replaced:\n" + listed.stdout)
+    old = subprocess.run([blaxexport, "--market", "1", "--text", "-"], cwd=workdir,
+                         capture_output=True, text=True, timeout=20)
+    check(old.returncode == 0 and "Store 1: Alice" in old.stdout and
+          "3 of 14 periods played" in old.stdout, "the replaced game exported: " + old.stderr)
+    latest = subprocess.run([blaxexport, "--area", "A", "--text", "-"], cwd=workdir,
+                            capture_output=True, text=True, timeout=20)
+    check("Store 1: Cleo" in latest.stdout, "the new market is the area's latest")
+
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         print(__doc__)
         return 2
-    part, game, blaxinit, factors = sys.argv[1:]
+    part, game, blaxinit, blaxexport, factors = sys.argv[1:]
     if part != "options" and shutil.which("tmux") is None:
         print("tmux is missing")
         return SKIP
@@ -209,7 +245,10 @@ def main():
         else:
             shutil.copy(factors, os.path.join(workdir, "BIFACTRS.DAT"))
             run_blaxinit(blaxinit, workdir, socket)
-            {"play": play, "replace": replace}[part](game, workdir, socket)
+            if part == "play":
+                play(game, workdir, socket)
+            else:
+                replace(game, workdir, socket, blaxexport)
     except AssertionError as e:
         print("FAILED:", e)
         return 1
