@@ -37,8 +37,6 @@ add_custom_command(
   DEPENDS ${PROJECT_BINARY_DIR}/deb/changelog
   VERBATIM)
 add_custom_target(blax_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/deb/changelog.gz)
-# The handbook joins once it is written.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/deb/copyright
-              ${PROJECT_BINARY_DIR}/deb/changelog.gz
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/handbook.md
+              ${PROJECT_SOURCE_DIR}/cmake/deb/copyright ${PROJECT_BINARY_DIR}/deb/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/handbook.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)

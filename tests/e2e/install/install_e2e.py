@@ -70,8 +70,9 @@ def check_files(prefix, build, source, version):
     required = {"bin/" + p for p in PROGRAMS}
     required |= {"share/blax/" + d for d in DATA}
     required |= {"share/man/man6/%s.6.gz" % p for p in PROGRAMS}
-    required |= {"share/doc/blax/" + d for d in ("README.md", "copyright", "changelog.gz")}
-    optional = {"share/doc/blax/handbook.md", "share/applications/blax.desktop",
+    required |= {"share/doc/blax/" + d
+                 for d in ("README.md", "handbook.md", "copyright", "changelog.gz")}
+    optional = {"share/applications/blax.desktop",
                 "share/icons/hicolor/scalable/apps/blax.svg"}
     installed = files_under(prefix)
     check(required <= installed, "not installed: %s" % sorted(required - installed))
