@@ -27,9 +27,9 @@ void Game::endSession() {
     if (session_.gameFinished) endOfGame();
     while (kit_.askYesNo(" Do you wish to SAVE the results of this session (Y/N) ?")) {
       const SaveResult result = filebase_.saveSession(*market_, session_);
+      // Not saved: nothing is lost, and the users may free space (say) and answer again.
+      if (!result.message.empty()) kit_.showMessage(result.message, true);
       if (result.ok) break;
-      // Nothing is lost: the users may free space (say) and answer the question again.
-      kit_.showMessage(" " + result.message, true);
     }
   }
   filebase_.closeFilebase();
