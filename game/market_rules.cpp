@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "filebase/damaged_figures.h"
 #include "platform/random.h"
 #include "records/real6.h"
 
@@ -73,7 +74,7 @@ std::string formatSummaryLine(const ActivitySummaryRecord& slot) {
   line += "     ";
   line += padRight(slot.managerName.text(), 16).substr(0, 16);
   line += "  ";
-  line += formatSummaryNetWorth(slot.netWorth);
+  line += summaryNetWorthShowable(slot.netWorth) ? formatSummaryNetWorth(slot.netWorth) : "DAMAGED";
   line += "  ";
   line += slot.winner == 'Y' ? "<===" : "    ";
   line += "   ";

@@ -266,6 +266,10 @@ bool Game::continueMarket() {
       case AreaStatus::kActive:
         break;
     }
+    if (auto damage = filebase_.checkArea(market, letter, first.numberOfStores)) {
+      kit_.showMessage(*damage, true);
+      continue;
+    }
     session_.areaLetter = letter;
     session_.storeCount = first.numberOfStores;
     session_.gameLength = first.periodsInGame;

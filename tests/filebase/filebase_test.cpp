@@ -422,3 +422,149 @@ TEST(FilebaseLock, SecondProgramIsRefusedUntilTheFirstEnds) {
 
 }  // namespace
 }  // namespace blax
+
+namespace blax {
+namespace {
+
+// A figure past what the reports can show, written into one record of one file.
+struct DamageCase {
+  const char* file;
+  std::size_t recordSize;
+  std::size_t record;  // from 0
+  std::size_t offset;  // of a Real6 within the record
+  const char* message;
+};
+
+TEST(FilebaseCheckArea, AFigureTheReportsCannotShowRefusesTheAreaNamingFileAndRecord) {
+  const DamageCase cases[] = {
+      // Area G, 4 stores: the last record of each area file, the cash of store 4.
+      {kStoreDetailFile, StoreDetailRecord::kSize, 27, 4,
+       " Market area G is damaged: record 28 of BI0DR.DAT holds an unusable figure."},
+      // marketShare, the one the reports multiply by 100.
+      {kStoreDetailFile, StoreDetailRecord::kSize, 24, 138,
+       " Market area G is damaged: record 25 of BI0DR.DAT holds an unusable figure."},
+      {kHistoryFile, HistoryRecord::kSize, 41, 165 + 18,
+       " Market area G is damaged: record 42 of BI0SD.DAT holds an unusable figure."},
+      {kDecisionFile, DecisionRecord::kSize, 26, 78,
+       " Market area G is damaged: record 27 of BI0LD.DAT holds an unusable figure."},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    for (double figure : {0x1p120, -0x1p126, 1.7e38}) {
+      ScratchDir dir;
+      writeDistinctFilebase(dir.path());
+      Bytes bytes = readBytes(dir.path() / c.file);
+      Real6::fromDouble(figure).encode(bytes.data() + c.record * c.recordSize + c.offset);
+      writeBytes(dir.path() / c.file, bytes);
+      const auto before = snapshot(dir.path());
+
+      Filebase fb(dir.path());
+      MarketState m;
+      startUp(fb, m);
+      const MarketState loaded = m;
+      const auto damage = fb.checkArea(m, 'G', 4);
+      ASSERT_TRUE(damage.has_value());
+      EXPECT_EQ(*damage, c.message);
+      EXPECT_LE(damage->size(), kMessageLineWidth);
+      EXPECT_EQ(m, loaded);
+      EXPECT_FALSE(fb.areaLoaded());
+      // Other areas are not touched by the damage.
+      EXPECT_EQ(fb.checkArea(m, 'F', 4), std::nullopt);
+      EXPECT_EQ(snapshot(dir.path()), before);
+    }
+  }
+}
+
+TEST(FilebaseCheckArea, FiguresUpToTheLimitAndStoresBeyondTheMarketPass) {
+  ScratchDir dir;
+  writeDistinctFilebase(dir.path());
+  Bytes bytes = readBytes(dir.path() / kStoreDetailFile);
+  // Just below 2^120 in area A's store 1; a damaged store 3 that a market of 2 never loads.
+  Real6::fromDouble(-0x1.fffffffffep119).encode(bytes.data() + 4);
+  Real6::fromDouble(0x1p121).encode(bytes.data() + 2 * StoreDetailRecord::kSize + 4);
+  writeBytes(dir.path() / kStoreDetailFile, bytes);
+  Filebase fb(dir.path());
+  MarketState m;
+  startUp(fb, m);
+  EXPECT_EQ(fb.checkArea(m, 'A', 2), std::nullopt);
+  EXPECT_TRUE(fb.checkArea(m, 'A', 3).has_value());
+}
+
+TEST(FilebaseCheckArea, ANetWorthTheSummaryCannotShowDamagesOnlyItsArea) {
+  ScratchDir dir;
+  writeDistinctFilebase(dir.path());
+  Filebase fb(dir.path());
+  MarketState m;
+  startUp(fb, m);
+  m.activitySummaries[11].netWorth = Real6::fromDouble(3e9);  // area C, store 3
+  EXPECT_EQ(fb.checkArea(m, 'C', 4),
+            " Market area C is damaged: record 11 of BI0LG.DAT holds an unusable figure.");
+  EXPECT_EQ(fb.checkArea(m, 'C', 2), std::nullopt);
+  EXPECT_EQ(fb.checkArea(m, 'D', 4), std::nullopt);
+  m.activitySummaries[11].netWorth = Real6::fromDouble(-2147483648.4);  // rounds into range
+  EXPECT_EQ(fb.checkArea(m, 'C', 4), std::nullopt);
+}
+
+// Every message of the filebase at its longest: the longest file names and every error
+// number the system has a text for. Each fits the message line and keeps what is wrong,
+// the file and the number.
+TEST(FilebaseMessages, EveryFileErrorMessageFitsItsLineWithFileAndNumber) {
+  for (int code = 1; code <= 133; ++code) {
+    SCOPED_TRACE(code);
+    for (bool afterCommitPoint : {false, true}) {
+      ScratchDir dir;
+      writeDistinctFilebase(dir.path());
+      test::FaultyFileOps ops;
+      Filebase fb(dir.path(), ops);
+      MarketState m;
+      startUp(fb, m);
+      SessionState session;
+      session.areaLetter = 'G';
+      session.storeCount = 4;
+      session.continuingMarket = true;
+      fb.loadArea(m, 'G', 4);
+      // The first inspection (BISYSLOG.DAT, the longest name) or, after the commit point,
+      // the marker's removal (BICOMMIT.MRK), failing for good.
+      ops.countOnly = afterCommitPoint ? IoStep::kRemove : IoStep::kOpen;
+      ops.failAt = ops.count + (afterCommitPoint ? 5 : 0);
+      ops.persistent = true;
+      ops.failCode = code;
+      const SaveResult r = fb.saveSession(m, session);
+      ASSERT_EQ(r.ok, afterCommitPoint) << r.message;
+      EXPECT_LE(r.message.size(), kMessageLineWidth) << r.message;
+      const std::string file = afterCommitPoint ? "BICOMMIT.MRK" : "BISYSLOG.DAT";
+      const std::string start =
+          afterCommitPoint ? " Saved; finished at next start (" + file : " Save failed on " + file;
+      EXPECT_EQ(r.message.rfind(start, 0), 0u) << r.message;
+      EXPECT_NE(r.message.find(": error " + std::to_string(code) + ", "), std::string::npos)
+          << r.message;
+    }
+  }
+  // The start-up messages and the factor refusals at their longest.
+  for (std::string text :
+       {std::string(kAssignErrorText) + kSystemLogFile, std::string(kResetErrorText) + kLockFile,
+        std::string(kReadErrorText) + kSystemLogFile, std::string(kFilebaseInUseText)}) {
+    EXPECT_LE(text.size(), kMessageLineWidth) << text;
+  }
+  for (auto [factor, value] :
+       {std::pair{5, 0x1p-128}, std::pair{4, 99.899999}, std::pair{3, 0.0}, std::pair{102, 0.0}}) {
+    SCOPED_TRACE(factor);
+    ScratchDir dir;
+    writeDistinctFilebase(dir.path());
+    Bytes factors = readBytes(dir.path() / kFactorFile);
+    Real6::fromDouble(value).encode(factors.data() + 6 * (factor - 1));
+    writeBytes(dir.path() / kFactorFile, factors);
+    Filebase fb(dir.path());
+    MarketState m;
+    ASSERT_TRUE(fb.readSystemLog(m).ok());
+    const StartupResult r = fb.readFactors(m);
+    EXPECT_LE(r.message.size(), kMessageLineWidth) << r.message;
+    EXPECT_NE(r.message.find(" Factor F" + std::to_string(factor) + " "), std::string::npos)
+        << r.message;
+    const std::string tail = " --- File: BIFACTRS.DAT";
+    EXPECT_EQ(r.message.substr(r.message.size() - tail.size()), tail) << r.message;
+  }
+}
+
+}  // namespace
+}  // namespace blax
