@@ -1,5 +1,6 @@
 // blaxinit: creates an empty filebase in the current directory.
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -25,6 +26,9 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (a printer's FIFO, a closed pipe) fails the write with EPIPE,
+  // which the write's caller handles; the signal would end the program on the spot.
+  std::signal(SIGPIPE, SIG_IGN);
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {

@@ -1,7 +1,10 @@
 // blaxsim: runs the period computation of a market without a screen, from a factor file
 // and a file of decisions, and prints every store's results per period as CSV.
 
+#include <cerrno>
 #include <charconv>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -85,6 +88,9 @@ std::optional<blax::FactorTable> readFactorFile(const std::string& path, std::st
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (a printer's FIFO, a closed pipe) fails the write with EPIPE,
+  // which the write's caller handles; the signal would end the program on the spot.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string factorPath = "BIFACTRS.DAT";
   std::string decisionsPath;
   int stores = 2;
@@ -171,6 +177,13 @@ int main(int argc, char** argv) {
   } catch (const blax::FatalError& e) {
     std::cout.flush();
     std::cerr << "blaxsim: " << blax::runtimeErrorReport(e) << "\n";
+    return 1;
+  }
+  // Results that did not all reach their reader are a failure, not a run that went well.
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "blaxsim: the results could not be written"
+              << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
     return 1;
   }
   return 0;
