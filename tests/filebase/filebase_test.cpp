@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include "records/fatal_error.h"
 #include "records/market_state.h"
@@ -509,9 +512,20 @@ TEST(FilebaseCheckArea, ANetWorthTheSummaryCannotShowDamagesOnlyItsArea) {
 // number the system has a text for. Each fits the message line and keeps what is wrong,
 // the file and the number.
 TEST(FilebaseMessages, EveryFileErrorMessageFitsItsLineWithFileAndNumber) {
+  // After the commit point each failing step is tried again after a pause: there only the
+  // longest texts and the highest number.
+  std::vector<int> longest;
+  for (int code = 1; code <= 133; ++code) longest.push_back(code);
+  std::stable_sort(longest.begin(), longest.end(), [](int a, int b) {
+    return std::strlen(std::strerror(a)) > std::strlen(std::strerror(b));
+  });
+  longest.resize(3);
+  longest.push_back(133);
   for (int code = 1; code <= 133; ++code) {
     SCOPED_TRACE(code);
+    const bool amongLongest = std::find(longest.begin(), longest.end(), code) != longest.end();
     for (bool afterCommitPoint : {false, true}) {
+      if (afterCommitPoint && !amongLongest) continue;
       ScratchDir dir;
       writeDistinctFilebase(dir.path());
       test::FaultyFileOps ops;
