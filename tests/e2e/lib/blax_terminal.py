@@ -17,8 +17,9 @@ def tmux_missing():
 
 
 class Terminal:
-    """`program` runs in `workdir` with TERM=tmux-256color; `env` adds variables and
-    `unset` removes inherited ones, so that the outside environment cannot steer it."""
+    """`program` (a path, or a list of the path and its arguments) runs in `workdir` with
+    TERM=tmux-256color; `env` adds variables and `unset` removes inherited ones, so that the
+    outside environment cannot steer it."""
 
     def __init__(self, socket, workdir, program, env=None, unset=()):
         self.base = ["tmux", "-L", socket, "-f", "/dev/null"]
@@ -27,7 +28,8 @@ class Terminal:
         self.status_dir = tempfile.mkdtemp(prefix="blax-e2e-status-")
         self.status_file = os.path.join(self.status_dir, "status")
         settings = ["TERM=tmux-256color"] + ["%s=%s" % kv for kv in sorted((env or {}).items())]
-        words = ["env"] + ["-u%s" % name for name in unset] + settings + [program]
+        command_line = [program] if isinstance(program, str) else list(program)
+        words = ["env"] + ["-u%s" % name for name in unset] + settings + command_line
         command = "%s; echo $? > %s" % (" ".join(shlex.quote(w) for w in words),
                                         shlex.quote(self.status_file))
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", "-c", workdir,

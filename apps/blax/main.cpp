@@ -1,0 +1,426 @@
+// blax: starts an installed BLAX. It prepares the game's working directory (the user's own,
+// or a shared one given with --dir), copies the shipped factor table and title picture there
+// when they are missing, makes a filebase with blaxinit on the first start, and then runs
+// BLAX31 in that directory with the rest of the command line.
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "blax_version.h"
+#include "filebase/atomic_file_set.h"
+#include "filebase/filebase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: blax [--dir DIR] [BLAX31 options]\n"
+    "\n"
+    "Starts the BLAX game in its working directory: DIR, or by default\n"
+    "$XDG_DATA_HOME/blax (~/.local/share/blax). The factor table and the title picture\n"
+    "are copied there when they are missing (a factor table already there is kept), a new\n"
+    "filebase is made with blaxinit on the first start, and BLAX31 runs there with the\n"
+    "other options.\n"
+    "\n"
+    "options:\n"
+    "  --dir DIR    play in DIR, made when missing (e.g. a class's shared folder)\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n"
+    "  --           pass every later argument to BLAX31\n"
+    "\n"
+    "BLAX31 --help lists the game's own options.\n";
+
+// Installed beside blax; the data directory is found from there, so that an installation
+// under any prefix finds its own files.
+constexpr const char* kGame = "BLAX31";
+constexpr const char* kInitializer = "blaxinit";
+constexpr const char* kTitlePicture = "blax31x.PCX";
+
+// Options of the game that blaxinit understands too: the front end both of them use.
+constexpr std::string_view kFrontEndOptions[] = {"--window"};
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::optional<fs::path> directory;
+  std::vector<std::string> forGame;
+};
+
+void say(const std::string& message) { std::cerr << "blax: " << message << '\n'; }
+
+int usageError(const std::string& message) {
+  say(message);
+  std::cerr << "(blax --help explains the options)\n";
+  return 2;
+}
+
+// Everything blax does not know is the game's, in order; nullopt after a message.
+std::optional<Options> parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    std::optional<std::string_view> directory;
+    if (arg == "--") {
+      options.forGame.insert(options.forGame.end(), argv + i + 1, argv + argc);
+      break;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--dir") {
+      if (i + 1 == argc) {
+        usageError("--dir needs a directory");
+        return std::nullopt;
+      }
+      directory = argv[++i];
+    } else if (arg.starts_with("--dir=")) {
+      directory = arg.substr(6);
+    } else {
+      options.forGame.emplace_back(arg);
+    }
+    if (directory) {
+      if (directory->empty()) {
+        usageError("--dir needs a directory");
+        return std::nullopt;
+      }
+      std::error_code error;
+      options.directory = fs::absolute(*directory, error);
+      if (error) {
+        usageError("cannot tell where " + std::string(*directory) + " is: " + error.message());
+        return std::nullopt;
+      }
+    }
+  }
+  return options;
+}
+
+// $XDG_DATA_HOME/blax, or ~/.local/share/blax where it is unset or not absolute.
+std::optional<fs::path> defaultDirectory() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return fs::path(data) / "blax";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const passwd* user = ::getpwuid(::getuid());
+    home = user != nullptr ? user->pw_dir : nullptr;
+  }
+  if (home == nullptr || home[0] != '/') return std::nullopt;
+  return fs::path(home) / ".local" / "share" / "blax";
+}
+
+struct Installation {
+  fs::path programs;  // BLAX31 and blaxinit
+  fs::path data;      // the shipped factor table and title picture
+};
+
+std::optional<Installation> findInstallation() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) {
+    say("cannot find where blax is installed: " + error.message());
+    return std::nullopt;
+  }
+  Installation installation{self.parent_path(),
+                            (self.parent_path() / BLAX_DATA_FROM_PROGRAMS).lexically_normal()};
+  for (const char* program : {kGame, kInitializer}) {
+    if (::access((installation.programs / program).c_str(), X_OK) != 0) {
+      say(std::string(program) + " is not installed beside blax in " +
+          installation.programs.string());
+      return std::nullopt;
+    }
+  }
+  return installation;
+}
+
+// Runs program with args and waits for it; its exit code, 128 + the signal that ended it, or
+// -1 when it could not be started. stdoutToNull keeps its standard output off the screen.
+int runAndWait(const fs::path& program, const std::vector<std::string>& args,
+               bool stdoutToNull = false) {
+  std::vector<char*> argv;
+  std::string name = program.filename().string();
+  argv.push_back(name.data());
+  std::vector<std::string> copies(args);
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdoutToNull) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  // Like system(): Ctrl+C and Ctrl+\ are the child's to handle while blax waits for it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  struct sigaction ignore {
+  }, savedInt{}, savedQuit{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGINT, &ignore, &savedInt);
+  ::sigaction(SIGQUIT, &ignore, &savedQuit);
+
+  pid_t pid = 0;
+  const int spawned =
+      ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), ::environ);
+  int code = -1;
+  if (spawned == 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  } else {
+    say("cannot start " + program.string() + ": " + std::strerror(spawned));
+  }
+  ::sigaction(SIGINT, &savedInt, nullptr);
+  ::sigaction(SIGQUIT, &savedQuit, nullptr);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return code;
+}
+
+// Anything at the name counts, a dangling symbolic link too: it is not ours to replace.
+bool present(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
+// Makes the directory when missing and proves that files can be made in it.
+bool prepareDirectory(const fs::path& directory) {
+  std::error_code error;
+  if (present(directory) && !fs::is_directory(directory, error)) {
+    say("cannot use " + directory.string() + " as the game directory: it is not a directory");
+    return false;
+  }
+  fs::create_directories(directory, error);
+  if (error) {
+    say("cannot create the game directory " + directory.string() + ": " + error.message());
+    return false;
+  }
+  const fs::path probe = directory / (".blax-write-check-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    say("cannot write in the game directory " + directory.string() + ": " + std::strerror(errno));
+    return false;
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+// Copied under a temporary name and renamed, so that a copy cut short (a full disk) never
+// stands in the directory as the real file, where it would be kept from then on.
+bool copyInto(const fs::path& shipped, const fs::path& directory) {
+  const fs::path target = directory / shipped.filename();
+  const fs::path temporary = directory / (".blax-copy-" + shipped.filename().string());
+  std::error_code error;
+  fs::copy_file(shipped, temporary, fs::copy_options::overwrite_existing, error);
+  if (!error) {
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) error.assign(errno, std::generic_category());
+    if (fd >= 0) ::close(fd);
+  }
+  if (!error) fs::rename(temporary, target, error);
+  if (error) {
+    fs::remove(temporary);
+    say("cannot copy " + shipped.string() + " to " + directory.string() + ": " + error.message());
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A shipped table that differs from the directory's and was made after it: the directory's
+// may have been tuned for the class, so the choice is left to the teacher.
+void mentionNewerFactorTable(const fs::path& shipped, const fs::path& kept) {
+  std::error_code error;
+  const auto shippedTime = fs::last_write_time(shipped, error);
+  if (error) return;
+  const auto keptTime = fs::last_write_time(kept, error);
+  if (error || shippedTime <= keptTime) return;
+  const auto a = contents(shipped), b = contents(kept);
+  if (!a || !b || *a == *b) return;
+  std::cerr << "blax: a newer factor table is installed:\n"
+            << "        " << shipped.string() << "\n"
+            << "      The game directory keeps its own:\n"
+            << "        " << kept.string() << "\n"
+            << "      To play with the new one, delete the directory's copy; blax copies\n"
+            << "      the installed one on the next start.\n";
+  if (::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO)) {
+    std::cerr << "Press Enter to start the game." << std::flush;
+    std::string line;
+    std::getline(std::cin, line);
+  }
+}
+
+// Checked before anything is made: a directory with its own table needs none installed.
+bool factorTableAvailable(const Installation& installation, const fs::path& directory) {
+  if (present(directory / blax::kFactorFile) || fs::exists(installation.data / blax::kFactorFile)) {
+    return true;
+  }
+  say(std::string("the factor table ") + blax::kFactorFile + " is not installed in " +
+      installation.data.string());
+  return false;
+}
+
+bool copyData(const Installation& installation, const fs::path& directory) {
+  const fs::path shippedFactors = installation.data / blax::kFactorFile;
+  const fs::path factors = directory / blax::kFactorFile;
+  if (present(factors)) {
+    mentionNewerFactorTable(shippedFactors, factors);
+  } else if (!copyInto(shippedFactors, directory)) {
+    return false;
+  }
+  // Without its picture the game shows the title as text.
+  const fs::path shippedPicture = installation.data / kTitlePicture;
+  if (!present(directory / kTitlePicture) && fs::exists(shippedPicture)) {
+    return copyInto(shippedPicture, directory);
+  }
+  return true;
+}
+
+// A first start finds no file of the filebase at all; any part of one is left for BLAX31,
+// whose messages say what is wrong with it.
+bool noFilebase(const fs::path& directory) {
+  for (const char* name : {blax::kSystemLogFile, blax::kActivitySummaryFile, blax::kStoreDetailFile,
+                           blax::kHistoryFile, blax::kDecisionFile, blax::kCommitMarkerFile}) {
+    if (present(directory / name)) return false;
+  }
+  return true;
+}
+
+std::tm localNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  ::localtime_r(&now, &t);
+  return t;
+}
+
+// BLAX31 refuses a start whose time stamp does not sort after the one blaxinit logged. In
+// blaxinit's minute the game writes seconds below 10 with a leading blank, blaxinit with a
+// leading "0", so such a start sorts first and fails. A later second of 10 or more, or the
+// next minute, lets the game's first start pass.
+void waitUntilTheGameMayStart(const std::tm& initialized) {
+  const auto ready = [&](const std::tm& t) {
+    const bool sameMinute = t.tm_year == initialized.tm_year && t.tm_yday == initialized.tm_yday &&
+                            t.tm_hour == initialized.tm_hour && t.tm_min == initialized.tm_min;
+    return !sameMinute || (t.tm_sec >= 10 && t.tm_sec > initialized.tm_sec);
+  };
+  // The usual wait is for the next second; only a longer one is worth a word.
+  const auto start = std::chrono::steady_clock::now();
+  bool told = false;
+  while (!ready(localNow())) {
+    if (!told && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(1500)) {
+      std::cerr << "blax: the new filebase is ready; the game starts in a few seconds ...\n";
+      told = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// Replaces blax by the game; returns only when it cannot be started.
+int startGame(const fs::path& game, std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string name = kGame;
+  argv.push_back(name.data());
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ::execv(game.c_str(), argv.data());
+  say("cannot start " + game.string() + ": " + std::strerror(errno));
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto options = parseOptions(argc, argv);
+  if (!options) return 2;
+  if (options->help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (options->version) {
+    std::cout << "blax " << blax::kVersion << "\n";
+    return 0;
+  }
+
+  const auto installation = findInstallation();
+  if (!installation) return 1;
+  const fs::path game = installation->programs / kGame;
+  // The game judges its own options before anything is made: with --help last it reads
+  // them all and, when it takes them, only shows its usage.
+  if (!options->forGame.empty()) {
+    std::vector<std::string> check(options->forGame);
+    check.emplace_back("--help");
+    const int code = runAndWait(game, check, true);
+    if (code != 0) return code < 0 ? 1 : code;
+  }
+
+  // The game answers these without playing: there is nothing to prepare for them.
+  for (const auto& arg : options->forGame) {
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      return startGame(game, options->forGame);
+    }
+  }
+
+  auto directory = options->directory;
+  if (!directory) directory = defaultDirectory();
+  if (!directory) {
+    say("cannot tell the home directory; give the game directory with --dir DIR");
+    return 1;
+  }
+  if (!factorTableAvailable(*installation, *directory) || !prepareDirectory(*directory) ||
+      !copyData(*installation, *directory)) {
+    return 1;
+  }
+  if (::chdir(directory->c_str()) != 0) {
+    say("cannot enter the game directory " + directory->string() + ": " + std::strerror(errno));
+    return 1;
+  }
+
+  if (noFilebase(".")) {
+    std::vector<std::string> frontEnd;
+    for (const auto& arg : options->forGame) {
+      for (const auto option : kFrontEndOptions) {
+        if (arg == option) frontEnd.push_back(arg);
+      }
+    }
+    const int code = runAndWait(installation->programs / kInitializer, frontEnd);
+    const std::tm initialized = localNow();
+    if (code != 0) return code < 0 ? 1 : code;
+    if (noFilebase(".")) {
+      say("no filebase was made in " + directory->string() + ", so the game was not started");
+      return 0;
+    }
+    waitUntilTheGameMayStart(initialized);
+  }
+
+  return startGame(game, options->forGame);
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the Debian package blax_<version>_<arch>.deb in the folder given as $1 (default
+# build-deb/): a release build with Debian's hardening flags, the programs in /usr/games where
+# Debian keeps games, and the package's dependencies read from the programs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-"$root/build-deb"}
+# The dates in the manual pages and the changelog are the last commit's, so that the same
+# sources make the same package.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null ||
+  date +%s)}
+export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
+eval "$(dpkg-buildflags --export=sh)"
+# CMake reads no CPPFLAGS: the fortify flags go with the compiler flags.
+export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS"
+cmake --fresh -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBLAX_TESTS=OFF \
+  -DBLAX_BENCH=OFF -DCMAKE_INSTALL_BINDIR=games >/dev/null
+cmake --build "$dir" -j "$(nproc)"
+(cd "$dir" && cpack -G DEB >/dev/null)
+ls "$dir"/blax_*.deb

@@ -1,0 +1,386 @@
+#!/usr/bin/env python3
+"""The installed game: `cmake --install` into a temporary prefix, then the launcher blax as
+a teacher or a class runs it.
+
+  1. the installed files: the programs, the data as built, manual pages that render without
+     a warning and describe every option their program's --help lists, the desktop entry;
+  2. refusals, without a terminal: a game directory that cannot be made, is no directory or
+     cannot be written in, wrong options, an installation without its factor table: each
+     says so and neither makes nor starts anything;
+  3. in tmux at 80 x 25: a first start in a new directory left at blaxinit's question, then
+     one made (blaxinit, then the game to the saved-games summary), a second start straight into the game with a tuned factor table
+     kept, a newer installed table mentioned and not forced, and a damaged filebase in the
+     default directory left to the game's own message.
+
+Usage: install_e2e.py stage CMAKE BUILD_DIR SOURCE_DIR VERSION     all three parts
+       install_e2e.py package BIN_DIR DATA_DIR VERSION             an installed package:
+                                        its manual pages by name, and the first start
+Exit code 77 (skipped) when tmux is missing, after the parts without a terminal have passed."""
+
+import collections
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # keep the source tree clean of caches
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from blax_terminal import SKIP, Terminal, check, tmux_missing  # noqa: E402
+
+PROGRAMS = ["BLAX31", "blaxinit", "blaxsim", "blax"]
+FILEBASE = ["BISYSLOG.DAT", "BI0LG.DAT", "BI0DR.DAT", "BI0SD.DAT", "BI0LD.DAT"]
+DATA = ["BIFACTRS.DAT", "blax31x.PCX"]
+# What the game's surroundings may not steer in these runs.
+UNSET = ("XDG_DATA_HOME", "BLAX_FRONTEND", "BLAX_GRAPHICS", "BLAX_PRINTER")
+# The block symbols that draw the title picture in the terminal.
+PICTURE = set("\u2580\u2584\u2588\u258c\u2590") | {chr(c) for c in range(0x2596, 0x25A0)}
+
+
+# Where the programs and the data of an installation are.
+Installation = collections.namedtuple("Installation", "bin data")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def files_under(top, with_folders=False):
+    found = set()
+    for folder, folders, names in os.walk(top):
+        found.update(os.path.relpath(os.path.join(folder, n), top)
+                     for n in names + (folders if with_folders else []))
+    return found
+
+
+def stage(cmake, build, prefix):
+    subprocess.run([cmake, "--install", build, "--prefix", prefix], check=True,
+                   capture_output=True)
+    for folder, dirs, _ in os.walk(prefix):  # for the run as another user below
+        os.chmod(folder, 0o755)
+
+
+# --- 1. the installed files ------------------------------------------------------------
+
+
+def check_files(prefix, build, source, version):
+    required = {"bin/" + p for p in PROGRAMS}
+    required |= {"share/blax/" + d for d in DATA}
+    required |= {"share/man/man6/%s.6.gz" % p for p in PROGRAMS}
+    required |= {"share/doc/blax/" + d for d in ("README.md", "copyright", "changelog.gz")}
+    optional = {"share/doc/blax/handbook.md", "share/applications/blax.desktop",
+                "share/icons/hicolor/scalable/apps/blax.svg"}
+    installed = files_under(prefix)
+    check(required <= installed, "not installed: %s" % sorted(required - installed))
+    check(installed <= required | optional,
+          "installed but not expected: %s" % sorted(installed - required - optional))
+    for d in DATA:
+        check(read(os.path.join(prefix, "share/blax", d)) == read(os.path.join(build, "data", d)),
+              "share/blax/%s differs from the built one" % d)
+    for p in PROGRAMS:
+        out = subprocess.run([os.path.join(prefix, "bin", p), "--version"], capture_output=True,
+                             text=True, stdin=subprocess.DEVNULL, timeout=20).stdout
+        check(out == "%s %s\n" % (p, version), "installed %s --version: %r" % (p, out))
+
+    desktop = os.path.join(source, "data", "desktop", "blax.desktop")
+    result = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
+    check(result.returncode == 0 and not result.stdout.strip(),
+          "desktop-file-validate: %s" % (result.stdout + result.stderr))
+    check("Exec=blax --window\n" in read(desktop).decode(), "the desktop entry starts blax")
+    installed_entry = os.path.join(prefix, "share/applications/blax.desktop")
+    if os.path.exists(installed_entry):
+        check(read(installed_entry) == read(desktop), "the installed desktop entry")
+        check(os.path.exists(os.path.join(prefix, "share/icons/hicolor/scalable/apps/blax.svg")),
+              "the desktop entry's icon")
+
+
+def check_manual_pages(inst, version, page_of):
+    """page_of(program): man's arguments that show its page (a file, or section and name)."""
+    env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
+    for p in PROGRAMS:
+        result = subprocess.run(["man", "--warnings", "--nh", "--nj"] + page_of(p),
+                                capture_output=True, text=True, env=env, timeout=30)
+        text = result.stdout
+        check(result.returncode == 0 and not result.stderr,
+              "man %s: exit %d, %s" % (p, result.returncode, result.stderr))
+        check(re.search(r"^NAME\n\s+%s - " % re.escape(p), text, re.M) is not None,
+              "man %s: no NAME line" % p)
+        check("blax %s" % version in text, "man %s: not of version %s" % (p, version))
+        check(all(len(line) <= 80 for line in text.splitlines()),
+              "man %s: a line wider than 80 columns" % p)
+        usage = subprocess.run([os.path.join(inst.bin, p), "--help"], capture_output=True,
+                               text=True, stdin=subprocess.DEVNULL, timeout=20).stdout
+        options = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", usage))
+        check(options, "%s --help lists no options" % p)
+        missing = sorted(o for o in options if o not in text)
+        check(not missing, "man %s does not describe %s" % (p, ", ".join(missing)))
+
+
+# --- 2. refusals -------------------------------------------------------------------------
+
+
+def as_nobody():
+    os.setgid(65534)
+    os.setuid(65534)
+
+
+def check_refusals(prefix, base):
+    os.mkdir(base)
+    blax = os.path.join(prefix, "bin", "blax")
+    afile = os.path.join(base, "a-file")
+    with open(afile, "w") as f:
+        f.write("not a directory\n")
+    home = os.path.join(base, "home")
+    os.mkdir(home)
+    locked = os.path.join(base, "locked")
+    os.mkdir(locked, 0o555)
+    os.chmod(locked, 0o555)
+    os.chmod(base, 0o755)
+    # Root writes anywhere: the unwritable directory is tried as an ordinary user.
+    who = as_nobody if os.geteuid() == 0 else None
+    broken = os.path.join(base, "broken-prefix")
+    shutil.copytree(prefix, broken, symlinks=True)
+    os.remove(os.path.join(broken, "share/blax/BIFACTRS.DAT"))
+    new = os.path.join(base, "new")
+
+    # (what, program, arguments, environment, exit code, the message on standard error)
+    cases = [
+        ("a directory under a file", blax, ["--dir", afile + "/blax"], {}, 1,
+         "blax: cannot create the game directory %s/blax: Not a directory\n" % afile),
+        ("a file for the directory", blax, ["--dir", afile], {}, 1,
+         "blax: cannot use %s as the game directory: it is not a directory\n" % afile),
+        ("a directory that cannot be written in", blax, ["--dir", locked], {}, 1,
+         "blax: cannot write in the game directory %s: Permission denied\n" % locked),
+        ("the default under XDG_DATA_HOME", blax, [], {"XDG_DATA_HOME": afile}, 1,
+         "blax: cannot create the game directory %s/blax: Not a directory\n" % afile),
+        ("the default under HOME", blax, [], {"HOME": afile}, 1,
+         "blax: cannot create the game directory %s/.local/share/blax: Not a directory\n"
+         % afile),
+        ("a relative XDG_DATA_HOME is not used", blax, [],
+         {"HOME": afile, "XDG_DATA_HOME": "relative"}, 1,
+         "blax: cannot create the game directory %s/.local/share/blax: Not a directory\n"
+         % afile),
+        ("--dir without a directory", blax, ["--dir"], {}, 2, "blax: --dir needs a directory\n"),
+        ("--dir= without a directory", blax, ["--dir="], {}, 2,
+         "blax: --dir needs a directory\n"),
+        ("an option the game does not know", blax, ["--dir", new, "--no-such-option"], {}, 2,
+         "BLAX31: unknown option: --no-such-option\n"),
+        ("an installation without its factor table", os.path.join(broken, "bin", "blax"),
+         ["--dir", new], {}, 1,
+         "blax: the factor table BIFACTRS.DAT is not installed in %s/share/blax\n" % broken),
+    ]
+    failures = []
+    for what, program, args, env, code, message in cases:
+        before = files_under(base, True)
+        environment = {k: v for k, v in os.environ.items() if k not in UNSET}
+        environment.update({"HOME": home}, **env)
+        result = subprocess.run([program] + args, cwd=base, env=environment, capture_output=True,
+                                text=True, stdin=subprocess.DEVNULL, timeout=20,
+                                preexec_fn=who if program == blax and locked in args else None)
+        made = sorted(files_under(base, True) - before) + sorted(files_under(home, True))
+        if result.returncode != code:
+            failures.append("%s: exit %d, not %d" % (what, result.returncode, code))
+        if not result.stderr.startswith(message) or result.stdout:
+            failures.append("%s: said %r" % (what, result.stderr + result.stdout))
+        if made:
+            failures.append("%s: made %s" % (what, made))
+    check(not failures, "; ".join(failures))
+
+
+# --- 3. in a terminal --------------------------------------------------------------------
+
+
+def start(base, home, program, env=None):
+    settings = {"HOME": home, "BLAX_GRAPHICS": "symbols"}
+    settings.update(env or {})
+    return Terminal("blax-install-e2e-%d" % os.getpid(), base, program, env=settings,
+                    unset=UNSET)
+
+
+def said(t):
+    """Everything the terminal showed outside the game's own screen, scrolled off or not,
+    with lines that were wrapped at 80 columns joined again."""
+    return t.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "e2e")
+
+
+def wait_said(t, text, timeout=10.0):
+    deadline = time.time() + timeout
+    while text not in said(t):
+        check(time.time() < deadline, "timed out waiting for %r" % text, t.screen())
+        time.sleep(0.05)
+
+
+def title_picture(t):
+    """Waits for the title picture copied into the game directory; the first start may take
+    some seconds more (blax waits until the game's date check can pass)."""
+    t.wait_until(lambda rows: sum(ch in PICTURE for row in rows for ch in row) > 50,
+                 "the title picture", timeout=20)
+    t.keys("Enter")
+
+
+def to_summary_and_quit(t):
+    """From the title screen to the saved-games summary, then Esc ends the game."""
+    title_picture(t)
+    rows = t.wait_for("Summary of Games Saved")
+    t.keys("Escape")
+    check(t.exit_status() == 0, "BLAX31 did not end with exit code 0")
+    return rows
+
+
+def tuned(table):
+    """The table with the last bit of one factor's significand changed: a table a teacher
+    might have adjusted, which the game still takes."""
+    data = bytearray(table)
+    factor = next(i for i in range(0, len(data), 6) if data[i] != 0)
+    data[factor + 1] ^= 1
+    return bytes(data)
+
+
+def first_start(inst, base, home, game_dir):
+    blax = os.path.join(inst.bin, "blax")
+    # Esc at blaxinit's question: no filebase, so no game.
+    t = start(base, home, [blax, "--dir", game_dir])
+    try:
+        t.wait_for("to START")
+        t.keys("Escape")
+        t.wait_for("Finished")
+        t.keys("Enter")
+        check(t.exit_status() == 0, "blax did not end with exit code 0 after Esc")
+        message = "blax: no filebase was made in %s, so the game was not started" % game_dir
+        wait_said(t, message)
+    finally:
+        t.close()
+    check(sorted(os.listdir(game_dir)) == sorted(DATA), "Esc at blaxinit left %s"
+          % sorted(os.listdir(game_dir)))
+
+    t = start(base, home, [blax, "--dir", game_dir])
+    try:
+        t.wait_for("to START")
+        t.keys("Enter")
+        t.wait_for("Finished")
+        t.keys("Enter")
+        rows = to_summary_and_quit(t)
+        check(any("--- Top of Data ---" in r for r in rows) and
+              any("--- Bottom of Data ---" in r for r in rows), "summary of a new filebase", rows)
+    finally:
+        t.close()
+    names = set(os.listdir(game_dir)) - {"BILOCK.LCK"}
+    check(names == set(FILEBASE + DATA), "the new game directory holds %s" % sorted(names))
+    for d in DATA:
+        check(read(os.path.join(game_dir, d)) == read(os.path.join(inst.data, d)),
+              "%s is not the installed one" % d)
+
+
+def later_starts(inst, base, home, game_dir):
+    blax = os.path.join(inst.bin, "blax")
+    table_path = os.path.join(game_dir, "BIFACTRS.DAT")
+    shipped_path = os.path.join(inst.data, "BIFACTRS.DAT")
+    table = tuned(read(table_path))
+    with open(table_path, "wb") as f:
+        f.write(table)
+    filebase = {n: read(os.path.join(game_dir, n)) for n in FILEBASE}
+
+    # A table tuned after the installation: kept, and nothing to mention.
+    t = start(base, home, [blax, "--dir", game_dir])
+    try:
+        to_summary_and_quit(t)
+        check("factor table" not in said(t), "a note on the table", t.screen())
+    finally:
+        t.close()
+    check(read(table_path) == table, "the tuned factor table was replaced")
+    check(all(read(os.path.join(game_dir, n)) == b for n, b in filebase.items()),
+          "a second start changed the filebase")
+
+    # An installation newer than the tuned table: mentioned, and the table still kept.
+    shipped_time = os.stat(shipped_path).st_mtime
+    os.utime(table_path, (shipped_time - 86400, shipped_time - 86400))
+    t = start(base, home, [blax, "--dir", game_dir])
+    try:
+        rows = t.wait_for("Press Enter to start the game.")
+        text = said(t)
+        check("blax: a newer factor table is installed:" in text and shipped_path in text and
+              table_path in text, "the note names both tables", rows)
+        t.keys("Enter")
+        to_summary_and_quit(t)
+    finally:
+        t.close()
+    check(read(table_path) == table, "the tuned factor table was replaced after the note")
+
+
+def damaged_filebase(inst, base, home, game_dir):
+    """The default game directory with a system log and nothing else of the filebase: not a
+    first start, so blaxinit does not run; the game says which file is missing."""
+    xdg = os.path.join(base, "xdg")
+    default = os.path.join(xdg, "blax")
+    os.makedirs(default)
+    shutil.copy(os.path.join(game_dir, "BISYSLOG.DAT"), default)
+    log = read(os.path.join(default, "BISYSLOG.DAT"))
+    t = start(base, home, [os.path.join(inst.bin, "blax")], env={"XDG_DATA_HOME": xdg})
+    try:
+        title_picture(t)
+        rows = t.wait_for("ERROR --- File: BI0")
+        t.keys("Enter")
+        check(t.exit_status() == 0, "the game did not end with exit code 0", rows)
+    finally:
+        t.close()
+    names = set(os.listdir(default)) - {"BILOCK.LCK"}
+    check(names == {"BISYSLOG.DAT"} | set(DATA), "the damaged directory holds %s" % sorted(names))
+    check(read(os.path.join(default, "BISYSLOG.DAT")) == log, "the system log was changed")
+
+
+def staged(cmake, build, source, version, base):
+    prefix = os.path.join(base, "prefix")
+    stage(cmake, build, prefix)
+    inst = Installation(os.path.join(prefix, "bin"), os.path.join(prefix, "share/blax"))
+    check_files(prefix, build, source, version)
+    check_manual_pages(inst, version,
+                       lambda p: ["-l", os.path.join(prefix, "share/man/man6/%s.6.gz" % p)])
+    check_refusals(prefix, os.path.join(base, "refusals"))
+    if tmux_missing():
+        print("tmux not found: the terminal runs are skipped")
+        return SKIP
+    home = os.path.join(base, "home")
+    os.mkdir(home)
+    game_dir = os.path.join(base, "class", "blax")
+    first_start(inst, base, home, game_dir)
+    later_starts(inst, base, home, game_dir)
+    damaged_filebase(inst, base, home, game_dir)
+    check(not os.listdir(home), "files made in HOME: %s" % os.listdir(home))
+    return 0
+
+
+def package(bin_dir, data_dir, version, base):
+    inst = Installation(bin_dir, data_dir)
+    check_manual_pages(inst, version, lambda p: ["6", p])
+    if tmux_missing():
+        print("tmux not found: the terminal run is skipped")
+        return SKIP
+    home = os.path.join(base, "home")
+    os.mkdir(home)
+    first_start(inst, base, home, os.path.join(base, "class", "blax"))
+    check(not os.listdir(home), "files made in HOME: %s" % os.listdir(home))
+    return 0
+
+
+def main():
+    modes = {"stage": (staged, 4), "package": (package, 3)}
+    mode = modes.get(sys.argv[1] if len(sys.argv) > 1 else None)
+    if mode is None or len(sys.argv) != 2 + mode[1]:
+        print(__doc__)
+        return 2
+    base = tempfile.mkdtemp(prefix="blax-install-e2e-")
+    os.chmod(base, 0o755)
+    try:
+        return mode[0](*sys.argv[2:], base)
+    except AssertionError as e:
+        print("FAILED:", e)
+        return 1
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
