@@ -2,6 +2,8 @@
 // start-up message, a run-time error or a normal run: never a crash, never a write outside
 // the filebase's own files, and a save always leaves the area's records readable again.
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -57,11 +59,17 @@ class MemoryFileOps : public FileOps {
  public:
   // A real directory for the lock file; the filebase files themselves live in memory.
   static const std::filesystem::path& directory() {
-    // One fixed directory, reused by every run, so that runs leave no litter behind.
+    // One directory of this process's own, reused by every run and removed at the end: a
+    // fixed name would be locked by any other fuzzer process running at the same time.
     static const std::filesystem::path dir = [] {
-      auto path = std::filesystem::temp_directory_path() / "blax-filebase-fuzz";
-      std::filesystem::create_directories(path);
-      return path;
+      std::string pattern =
+          (std::filesystem::temp_directory_path() / "blax-filebase-fuzz-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory(), ignored);
+      });
+      return std::filesystem::path(pattern);
     }();
     return dir;
   }
