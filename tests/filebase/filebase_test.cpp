@@ -285,13 +285,27 @@ TEST(FilebaseStartUp, FailuresGiveTheirOwnMessages) {
 }
 
 TEST(FilebaseStartUp, ReadOnlyLogFailsAtStartRatherThanAtTheSave) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
   ScratchDir dir;
   writeDistinctFilebase(dir.path());
-  std::filesystem::permissions(dir.path() / kSystemLogFile, std::filesystem::perms::owner_read);
-  Filebase fb(dir.path());
-  MarketState m;
-  EXPECT_EQ(fb.readSystemLog(m).message, " I/O RESET  ERROR --- File: BISYSLOG.DAT");
+  std::filesystem::permissions(dir.path() / kSystemLogFile,
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
+  auto start = [&] {
+    Filebase fb(dir.path());
+    MarketState m;
+    return fb.readSystemLog(m).message == " I/O RESET  ERROR --- File: BISYSLOG.DAT" ? 0 : 1;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_EQ(start(), 0);
+    return;
+  }
+  // Root may write a read-only file: an ordinary account is what this is about.
+  std::filesystem::permissions(
+      dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                      std::filesystem::perms::others_exec);
+  EXPECT_EQ(test::runAsNobody(start), 0);
 }
 
 TEST(FilebaseStartUp, ShortFactorFileIsARunTimeError) {
