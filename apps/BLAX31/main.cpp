@@ -1,7 +1,8 @@
-// BLAX31: the game, played in the terminal it is started from, on the filebase in the
-// current directory.
+// BLAX31: the game, played in the terminal it is started from (or in a window of its own),
+// on the filebase in the current directory.
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -9,11 +10,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "blax_version.h"
 #include "game/game.h"
 #include "platform/printer_host.h"
 #include "platform/terminal/terminal.h"
+#include "platform/window/front_end.h"
+#include "platform/window/window.h"
 #include "records/fatal_error.h"
 
 namespace {
@@ -26,6 +30,8 @@ constexpr std::string_view kUsage =
     "picture blax31x.PCX in the current directory.\n"
     "\n"
     "options:\n"
+    "  --window     play in a window of its own instead of the terminal\n"
+    "               (BLAX_FRONTEND=window does the same)\n"
     "  --help       show this text\n"
     "  --version    show the version\n";
 
@@ -33,6 +39,7 @@ constexpr std::string_view kUsage =
 struct Options {
   bool help = false;
   bool version = false;
+  bool window = false;
 };
 
 // nullopt after an error message on standard error.
@@ -44,6 +51,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
+    } else if (arg == "--window") {
+      options.window = true;
     } else {
       std::cerr << "BLAX31: unknown option: " << arg << "\n\n" << kUsage;
       return std::nullopt;
@@ -69,24 +78,46 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  const auto frontEnd = blax::chooseFrontEnd(options->window, std::getenv("BLAX_FRONTEND"));
+  if (!frontEnd) {
+    std::cerr << "BLAX31: BLAX_FRONTEND must be window or terminal\n";
+    return 2;
+  }
+
   std::unique_ptr<blax::TerminalPc> terminal;
+  std::unique_ptr<blax::WindowPc> window;
+  auto restore = [&] {
+    if (terminal) terminal->restore();
+    if (window) window->restore();
+  };
   try {
     // Printed reports go to the host's line printers, or to the print file in this directory.
-    terminal = blax::openTerminal(blax::openHostPrinters("."));
+    if (*frontEnd == blax::FrontEnd::kWindow) {
+      blax::WindowOptions w;
+      w.title = "BLAX31";
+      w.printers = blax::openHostPrinters(".");
+      window = blax::openWindow(std::move(w));
+    } else {
+      terminal = blax::openTerminal(blax::openHostPrinters("."));
+    }
     int code = 0;
     {
-      blax::Game game(terminal->pc(), std::filesystem::current_path());
+      blax::Game game(window ? window->pc() : terminal->pc(), std::filesystem::current_path());
       code = game.run();
     }
-    terminal->restore();
+    restore();
     return code;
+  } catch (const blax::WindowUnavailable& e) {
+    std::cerr << "BLAX31: " << e.what() << "\nBLAX31: to play in the terminal, start it "
+              << (options->window ? "without --window" : "with BLAX_FRONTEND=terminal") << ".\n";
+    return 1;
   } catch (const blax::FatalError& e) {
-    if (terminal) terminal->restore();
+    restore();
     std::cerr << blax::runtimeErrorReport(e) << '\n';
     return 1;
   } catch (const std::exception& e) {
     // Anything else is a fault of the program; the terminal is given back all the same.
-    if (terminal) terminal->restore();
+    restore();
     std::cerr << "BLAX31: internal error: " << e.what() << '\n';
     return 1;
   }

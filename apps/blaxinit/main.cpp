@@ -2,13 +2,17 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "blax_version.h"
 #include "filebase/filebase.h"
 #include "initializer/initializer.h"
 #include "platform/terminal/terminal.h"
+#include "platform/window/front_end.h"
+#include "platform/window/window.h"
 #include "records/fatal_error.h"
 
 namespace {
@@ -20,6 +24,8 @@ constexpr const char* kUsage =
     "BI0LD.DAT) in the current directory, after asking on the screen.\n"
     "\n"
     "options:\n"
+    "  --window     work in a window of its own instead of the terminal\n"
+    "               (BLAX_FRONTEND=window does the same)\n"
     "  --help       show this text\n"
     "  --version    show the version\n";
 
@@ -29,6 +35,7 @@ int main(int argc, char** argv) {
   // A reader that goes away (a printer's FIFO, a closed pipe) fails the write with EPIPE,
   // which the write's caller handles; the signal would end the program on the spot.
   std::signal(SIGPIPE, SIG_IGN);
+  bool windowOption = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -39,20 +46,45 @@ int main(int argc, char** argv) {
       std::printf("blaxinit %s\n", blax::kVersion);
       return 0;
     }
+    if (arg == "--window") {
+      windowOption = true;
+      continue;
+    }
     std::fprintf(stderr, "blaxinit: unknown option: %.*s\n\n%s", static_cast<int>(arg.size()),
                  arg.data(), kUsage);
     return 2;
   }
 
+  const auto frontEnd = blax::chooseFrontEnd(windowOption, std::getenv("BLAX_FRONTEND"));
+  if (!frontEnd) {
+    std::fputs("blaxinit: BLAX_FRONTEND must be window or terminal\n", stderr);
+    return 2;
+  }
+
   std::unique_ptr<blax::TerminalPc> terminal;
-  try {
-    terminal = blax::openTerminal();
-    blax::Filebase filebase(".");
-    int code = blax::runInitializer(terminal->pc(), filebase);
-    terminal->restore();
-    return code;
-  } catch (const blax::FatalError& e) {
+  std::unique_ptr<blax::WindowPc> window;
+  auto restore = [&] {
     if (terminal) terminal->restore();
+    if (window) window->restore();
+  };
+  try {
+    if (*frontEnd == blax::FrontEnd::kWindow) {
+      blax::WindowOptions w;
+      w.title = "blaxinit";
+      window = blax::openWindow(std::move(w));
+    } else {
+      terminal = blax::openTerminal();
+    }
+    blax::Filebase filebase(".");
+    int code = blax::runInitializer(window ? window->pc() : terminal->pc(), filebase);
+    restore();
+    return code;
+  } catch (const blax::WindowUnavailable& e) {
+    std::fprintf(stderr, "blaxinit: %s\nblaxinit: to work in the terminal, start it %s.\n",
+                 e.what(), windowOption ? "without --window" : "with BLAX_FRONTEND=terminal");
+    return 1;
+  } catch (const blax::FatalError& e) {
+    restore();
     std::fprintf(stderr, "%s\n", blax::runtimeErrorReport(e).c_str());
     return 1;
   }

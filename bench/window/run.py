@@ -1,0 +1,171 @@
+#!/usr/bin/python3
+"""Window back end benchmark, beside the terminal back end, in one run. Both programs show a
+full text screen with the clock ticking and wait for a key: window_bench in a window on a
+virtual X display (Xvfb), terminal_bench in tmux at 80 x 25. Reports:
+  1. CPU used over the same 10 s by each (window goal: at most 0.5 % of one core), and the
+     ratio window / terminal;
+  2. key to frame in the window: from the key pressed through the X server's test extension
+     to the window holding the changed cell, 20 times (goal: within one frame, 16.7 ms);
+  3. peak memory (VmHWM) of each (window goal: at most 40 MB), and the ratio.
+Then 1 and 3 again for a window of 1440 x 1080 on a larger display.
+
+Usage: bench/window/run.py [BUILD_DIR]   (builds window_bench and terminal_bench)"""
+
+import ctypes
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FRAME_MS = 1000.0 / 60
+
+
+def wait_line(path, word, timeout=20.0):
+    """The number after `word` on the last line of `path` that starts with it."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        try:
+            with open(path) as f:
+                lines = [line.split() for line in f]
+            for parts in reversed(lines):
+                if len(parts) >= 1 and parts[0] == word:
+                    return int(parts[1]) if len(parts) > 1 else 0
+        except FileNotFoundError:
+            pass
+        time.sleep(0.001)
+    raise SystemExit("timed out waiting for %r in %s" % (word, path))
+
+
+def cpu_ns(pid):
+    with open("/proc/%d/schedstat" % pid) as f:
+        return int(f.read().split()[0])
+
+
+def peak_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+class XTest:
+    """Presses keys through the X server's test extension, as a keyboard would."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        if not self.display:
+            raise SystemExit("cannot open display " + display)
+
+    def press(self, name):
+        """Presses and releases the key; the moment (CLOCK_REALTIME, ns) it was sent."""
+        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        sent = time.time_ns()
+        self.x11.XFlush(self.display)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XFlush(self.display)
+        return sent
+
+
+def start_xvfb(width, height):
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                             "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        return xvfb, ":" + f.readline().strip()
+
+
+def run(build, screen, work, measure_keys):
+    xvfb, display = start_xvfb(*screen)
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env.update(DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    window_ack = os.path.join(work, "window.ack")
+    terminal_ack = os.path.join(work, "terminal.ack")
+    window = subprocess.Popen([os.path.join(build, "bench/window/window_bench"), window_ack],
+                              env=env, stdin=subprocess.DEVNULL)
+    tmux = ["tmux", "-L", "blax-window-bench-%d" % os.getpid(), "-f", "/dev/null"]
+    subprocess.run(tmux + ["new-session", "-d", "-s", "b", "-x", "80", "-y", "25",
+                           "TERM=tmux-256color %s wait %s; sleep 600"
+                           % (os.path.join(build, "bench/terminal/terminal_bench"),
+                              terminal_ack)], check=True)
+    try:
+        wait_line(window_ack, "ready")
+        wait_line(terminal_ack, "ready")
+        pane = int(subprocess.run(tmux + ["list-panes", "-t", "b", "-F", "#{pane_pid}"],
+                                  check=True, capture_output=True, text=True).stdout)
+        terminal = int(subprocess.run(["pgrep", "-P", str(pane), "terminal_bench"],
+                                      capture_output=True, text=True).stdout.split()[0])
+        time.sleep(1.5)  # past the first screens and the first clock seconds
+        w0, t0 = cpu_ns(window.pid), cpu_ns(terminal)
+        time.sleep(10)
+        w1, t1 = cpu_ns(window.pid), cpu_ns(terminal)
+        window_cpu = (w1 - w0) / 1e9 / 10 * 100
+        terminal_cpu = (t1 - t0) / 1e9 / 10 * 100
+        geometry = subprocess.run(["xdotool", "search", "--name", "^window_bench$",
+                                   "getwindowgeometry"], env=env, capture_output=True,
+                                  text=True).stdout.split("Geometry:")[-1].strip()
+        print("== window %s on a %d x %d display" % (geometry, *screen))
+        print("  1. CPU in 10 s, clock ticking: window %.3f %% of one core (goal <= 0.5 %%), "
+              "terminal %.3f %%: ratio %.2f"
+              % (window_cpu, terminal_cpu, window_cpu / terminal_cpu if terminal_cpu else 0))
+        if measure_keys:
+            subprocess.run(["xdotool", "search", "--name", "^window_bench$", "windowfocus",
+                            "--sync"], env=env, check=True)
+            keys = XTest(display)
+            latencies = []
+            for _ in range(20):
+                sent = keys.press("x")
+                shown = 0
+                while shown < sent:
+                    shown = wait_line(window_ack, "x")
+                latencies.append((shown - sent) / 1e6)
+                time.sleep(0.1)
+            mean = sum(latencies) / len(latencies)
+            print("  2. key to frame, 20 keys: mean %.2f ms, longest %.2f ms; one frame is "
+                  "%.1f ms: ratio %.2f (goal <= 1)"
+                  % (mean, max(latencies), FRAME_MS, max(latencies) / FRAME_MS))
+        wk, tk = peak_kb(window.pid), peak_kb(terminal)
+        print("  3. peak memory: window %.1f MB (goal <= 40 MB), terminal %.1f MB: ratio %.2f"
+              % (wk / 1024, tk / 1024, wk / tk if tk else 0))
+    finally:
+        window.terminate()
+        window.wait()
+        subprocess.run(tmux + ["kill-server"], capture_output=True)
+        xvfb.terminate()
+        xvfb.wait()
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
+    for tool in ("Xvfb", "xdotool", "tmux"):
+        if shutil.which(tool) is None:
+            raise SystemExit("%s is needed" % tool)
+    subprocess.run(["cmake", "--build", build, "--target", "window_bench", "terminal_bench"],
+                   check=True, stdout=subprocess.DEVNULL)
+    work = tempfile.mkdtemp(prefix="blax-window-bench-")
+    try:
+        run(build, (1024, 768), work, True)  # the window comes up at 720 x 540
+        run(build, (2560, 1440), work, False)  # a larger screen: 1440 x 1080
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,72 @@
+// The program the window benchmark drives (bench/window/run.py): a full text screen with the
+// clock ticking, waiting for keys in a window of its own. 'x' changes one cell; once the
+// window shows the change (the next wait finds nothing to do), a line "x <ns>" with the
+// moment (CLOCK_REALTIME, nanoseconds) goes to the file named by the first argument. Esc
+// ends. "ready" is written once the first screen is shown.
+
+#include <time.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "console/kit.h"
+#include "platform/scan_codes.h"
+#include "platform/window/window.h"
+#include "records/fatal_error.h"
+
+namespace {
+
+long long nowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+void fullScreen(blax::Kit& kit) {
+  kit.hideCursor();
+  for (int y = 1; y <= 25; ++y)
+    for (int x = 1; x <= 80; ++x)
+      kit.writeChar(x, y, static_cast<std::uint8_t>(0x10 * (y % 8) + 15),
+                    static_cast<std::uint8_t>('A' + (x + y) % 26));
+  kit.drawBox(10, 5, 70, 20, 2, ' ', 0x0E, 0x10, 0x0F, 0x10);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::FILE* ack = argc > 1 ? std::fopen(argv[1], "w") : nullptr;
+  const char* pending = "ready";
+  try {
+    blax::WindowOptions options;
+    options.title = "window_bench";
+    options.onIdle = [&](blax::WindowPc&) {
+      if (pending == nullptr || ack == nullptr) return;
+      std::fprintf(ack, "%s %lld\n", pending, nowNs());
+      std::fflush(ack);
+      pending = nullptr;
+    };
+    auto window = blax::openWindow(std::move(options));
+    blax::SessionState session;
+    blax::Kit kit(window->pc(), session);
+    fullScreen(kit);
+    kit.startClock(71, 24, 0x1A, false);
+    bool flip = false;
+    for (;;) {
+      kit.readKey();
+      if (kit.lastKeyScan == blax::scan::kEsc) break;
+      if (kit.lastKeyChar == 'x') {
+        flip = !flip;
+        kit.writeChar(40, 12, flip ? 0x4F : 0x1E, '#');
+        pending = "x";
+      }
+    }
+    kit.stopClock();
+  } catch (const blax::WindowUnavailable& e) {
+    std::fprintf(stderr, "window_bench: %s\n", e.what());
+    return 1;
+  } catch (const blax::FatalError& e) {
+    std::fprintf(stderr, "%s\n", blax::runtimeErrorReport(e).c_str());
+    return 1;
+  }
+  return 0;
+}
