@@ -2,7 +2,8 @@
 // start-up message, a run-time error or a normal run: never a crash, never a write outside
 // the filebase's own files, and a save always leaves the area's records readable again.
 
-#include <stdlib.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -59,17 +60,22 @@ class MemoryFileOps : public FileOps {
  public:
   // A real directory for the lock file; the filebase files themselves live in memory.
   static const std::filesystem::path& directory() {
-    // One directory of this process's own, reused by every run and removed at the end: a
-    // fixed name would be locked by any other fuzzer process running at the same time.
+    // One directory of this process's own, reused by every run: a folder shared with other
+    // fuzzer processes would be locked by whichever runs at the same time. libFuzzer ends
+    // without exit handlers, so each start clears the folders of processes that are gone.
     static const std::filesystem::path dir = [] {
-      std::string pattern =
-          (std::filesystem::temp_directory_path() / "blax-filebase-fuzz-XXXXXX").string();
-      if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-      std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory(), ignored);
-      });
-      return std::filesystem::path(pattern);
+      const auto parent = std::filesystem::temp_directory_path() / "blax-filebase-fuzz";
+      std::error_code ignored;
+      std::filesystem::create_directories(parent, ignored);
+      for (const auto& entry : std::filesystem::directory_iterator(parent, ignored)) {
+        const long pid = std::strtol(entry.path().filename().c_str(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+          std::filesystem::remove_all(entry.path(), ignored);
+        }
+      }
+      const auto own = parent / std::to_string(::getpid());
+      std::filesystem::create_directories(own, ignored);
+      return own;
     }();
     return dir;
   }
