@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/kit.h"
+#include "console/session_view.h"
 #include "platform/pc.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 
 namespace blax {
 
@@ -28,10 +28,6 @@ constexpr std::uint8_t kScanEnter = 28;
 constexpr std::uint8_t kScanEnd = 79;
 constexpr std::uint8_t kScanDigit1 = 2;
 constexpr std::uint8_t kScanDigit5 = 6;
-
-// A bar edge far beyond the screen is drawn as if at a bound still off the screen, so that
-// a huge value cannot overflow the conversion to pixels.
-int pixelOf(double y) { return roundHalfAway(std::clamp(y, -100000.0, 100000.0)); }
 
 double storeValue(const HistoryRecord& r, int option, int store) {
   const auto s = static_cast<std::size_t>(store);
@@ -63,13 +59,13 @@ class GraphicsSession {
 };
 
 void waitFor(Kit& kit, std::uint8_t scan) {
-  do kit.readKey();
-  while (kit.lastKeyScan != scan);
+  while (kit.readKey().scan != scan) {
+  }
 }
 
 }  // namespace
 
-HistogramData prepareHistogramData(const SessionState& session, const MarketState& market) {
+HistogramData prepareHistogramData(const SessionView& session, const MarketState& market) {
   HistogramData d;
   d.store = std::clamp<int>(session.currentStore, 1, 4);
   d.managerName = session.managerName[static_cast<std::size_t>(d.store)];
@@ -249,7 +245,10 @@ std::vector<BarBox> HistogramPainter::bars(int option) const {
       base = y0_;
       bottom = q >= 0 ? y0_ - 1 : y0_ + 1;
     }
-    const int top = pixelOf(base - q * v_);
+    // A value beyond the scale is cut where the plot ends: at the top of the vertical axis,
+    // or at the period axis for a loss below the scale. Clamping before rounding also keeps
+    // a huge value from overflowing the conversion to pixels.
+    const int top = roundHalfAway(std::clamp(base - q * v_, 0.0, static_cast<double>(a_)));
     const int right = roundHalfAway(x + h_);
     result.push_back(BarBox{p, x, top, right, bottom});
     x = right;
@@ -270,10 +269,11 @@ void HistogramPainter::drawBars(int option) {
   }
 }
 
-void showHistograms(Kit& kit, Pc& pc, SessionState& session, MarketState& market) {
+void showHistograms(Kit& kit, Pc& pc, const SessionView& session, const MarketState& market,
+                    int textMode) {
   if (!pc.vga.graphicsAvailable()) return;
   Graphics g(pc.vga);
-  GraphicsSession graphics(g, session.savedTextMode);
+  GraphicsSession graphics(g, textMode);
   pc.random.randomize();
   g.setColor(kLineColour);
   g.setBkColor(kBackgroundColour);
@@ -288,12 +288,10 @@ void showHistograms(Kit& kit, Pc& pc, SessionState& session, MarketState& market
   painter.drawChartScreen();
   for (;;) {
     painter.drawMenu();
-    kit.readKey();
-    while (kit.lastKeyScan != kScanEnd &&
-           (kit.lastKeyScan < kScanDigit1 || kit.lastKeyScan > kScanDigit5))
-      kit.readKey();
-    if (kit.lastKeyScan == kScanEnd) return;
-    painter.drawChart(kit.lastKeyScan - kScanDigit1 + 1);
+    std::uint8_t key = kit.readKey().scan;
+    while (key != kScanEnd && (key < kScanDigit1 || key > kScanDigit5)) key = kit.readKey().scan;
+    if (key == kScanEnd) return;
+    painter.drawChart(key - kScanDigit1 + 1);
     waitFor(kit, kScanEnter);
   }
 }

@@ -13,14 +13,15 @@ namespace blax {
 
 class Kit;
 struct Pc;
-struct SessionState;
+struct SessionView;
 struct MarketState;
 
 // The five charts of the selected store (session.currentStore, 1..4). The caller checks
 // that the display can show graphics and that a store is selected, stops the clock
 // before, and afterwards hides the cursor, restarts the clock and redraws its screen.
-// The display is back in session.savedTextMode on return, also when an exception passes.
-void showHistograms(Kit& kit, Pc& pc, SessionState& session, MarketState& market);
+// The display is back in `textMode` on return, also when an exception passes.
+void showHistograms(Kit& kit, Pc& pc, const SessionView& session, const MarketState& market,
+                    int textMode);
 
 // --- The pieces of the chart screen, for the command above and for tests ---
 
@@ -48,7 +49,7 @@ struct HistogramData {
     return values[static_cast<std::size_t>(option)][static_cast<std::size_t>(period - offset)];
   }
 };
-HistogramData prepareHistogramData(const SessionState& session, const MarketState& market);
+HistogramData prepareHistogramData(const SessionView& session, const MarketState& market);
 
 struct BarBox {
   int period;

@@ -13,7 +13,7 @@ std::uint16_t makeCell(std::uint8_t attribute, std::uint8_t ch) {
 
 }  // namespace
 
-Kit::Kit(Pc& pc, SessionState& session) : pc_(pc), session_(session) {}
+Kit::Kit(Pc& pc) : pc_(pc) {}
 
 Kit::~Kit() {
   if (clock_.installed) pc_.timer.remove();
@@ -42,11 +42,7 @@ void Kit::setVideoMode(int mode) {
   }
 }
 
-void Kit::readKey() {
-  const KeyStroke k = pc_.keyboard.read();
-  lastKeyScan = k.scan;
-  lastKeyChar = k.ch;
-}
+KeyStroke Kit::readKey() { return pc_.keyboard.read(); }
 
 std::uint8_t Kit::readShiftState() { return pc_.keyboard.shiftState(); }
 
@@ -179,11 +175,12 @@ bool Kit::askYesNo(std::string_view text) {
   blankMessageLine();
   poke(1, 25, messageAttribute, text);
   flushKeyboard();
+  std::uint8_t key = 0;
   do {
-    readKey();
-  } while (lastKeyScan != scan::kY && lastKeyScan != scan::kN);
+    key = readKey().scan;
+  } while (key != scan::kY && key != scan::kN);
   blankMessageLine();
-  return lastKeyScan == scan::kY;
+  return key == scan::kY;
 }
 
 void Kit::showFinishedMessages() {
@@ -191,27 +188,27 @@ void Kit::showFinishedMessages() {
   showMessage("You may review the final results or press ESC for EXIT.", true);
 }
 
-void Kit::showReturnLegend() {
+ScreenExit Kit::showReturnLegend() {
   poke(1, 25, 0x74, " PRESS       to RETURN to Main Menu,  PRESS       to QUIT BLAX.");
   poke(8, 25, 0x4F, kEndLabel);
   poke(45, 25, 0x4F, kEscLabel);
-  do {
-    readKey();
-  } while (lastKeyScan != scan::kEnd && lastKeyScan != scan::kEsc);
-  session_.lastCommand = lastKeyScan;
-  if (lastKeyScan == scan::kEsc) session_.quitRequested = true;
+  for (;;) {
+    const std::uint8_t key = readKey().scan;
+    if (key == scan::kEnd) return ScreenExit::kBack;
+    if (key == scan::kEsc) return ScreenExit::kQuit;
+  }
 }
 
-void Kit::drawReportHeader() {
+void Kit::drawReportHeader(const SessionView& session) {
   putCells(makeCell(0x03, cp437::kMediumShade), 1, 2, 79);
   putCells(makeCell(0x01, cp437::kDarkShade), 1, 1, 79);
   poke(2, 1, 0x1A, " BLAX INC. ");
   poke(14, 1, 0x1B, "MARKET AREA");
-  poke(26, 1, 0x1E, std::string(1, session_.areaLetter));
+  poke(26, 1, 0x1E, std::string(1, session.areaLetter));
   poke(30, 1, 0x1B, "STORE No");
-  poke(39, 1, 0x1E, std::to_string(session_.currentStore));
+  poke(39, 1, 0x1E, std::to_string(session.currentStore));
   poke(43, 1, 0x1B, "PERIOD");
-  std::string period = std::to_string(session_.currentPeriod);
+  std::string period = std::to_string(session.currentPeriod);
   if (period.size() < 2) period.insert(0, 2 - period.size(), ' ');
   poke(51, 1, 0x1E, period);
   const std::string_view title = std::string_view(reportTitle).substr(0, 27);

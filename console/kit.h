@@ -11,9 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/session_view.h"
 #include "platform/pc.h"
-#include "records/real6.h"
-#include "records/session_state.h"
 
 namespace blax {
 
@@ -29,6 +28,21 @@ inline constexpr std::uint8_t kLightShade = 176, kMediumShade = 177, kDarkShade 
 inline constexpr std::uint8_t kFullBlock = 219;
 }  // namespace cp437
 
+// How a screen was left: back to the screen that opened it (End), or with Esc, which asks to
+// end the session (the command loop then asks " Quit (Y/N) ?").
+enum class ScreenExit { kBack, kQuit };
+
+// The key that ended a line entry.
+enum class EditEnd { kEnter, kEsc, kUp, kDown, kEnd };
+
+// What the line editor hands back: the text typed (empty unless the entry ended with
+// Enter) and how the entry was left. A field of width 1 ends as with Enter on the first
+// character typed.
+struct EditResult {
+  std::string text;
+  EditEnd end = EditEnd::kEnter;
+};
+
 struct BoxParameters {
   int x1 = 1, y1 = 1, x2 = 1, y2 = 1;
   int frameType = 0;  // 0 none, 1 single, 2 double
@@ -39,22 +53,15 @@ struct BoxParameters {
 
 class Kit {
  public:
-  Kit(Pc& pc, SessionState& session);
+  explicit Kit(Pc& pc);
   // Like the exit routine of the clock: the timer hook never outlives the kit.
   ~Kit();
   Kit(const Kit&) = delete;
   Kit& operator=(const Kit&) = delete;
 
   Pc& pc() { return pc_; }
-  SessionState& session() { return session_; }
 
-  // --- Kit state (read and set by the screens) ---
-  std::uint8_t lastKeyScan = 0;
-  std::uint8_t lastKeyChar = 0;
-  std::string editText;
-  bool fieldAccepted = false;
-  Real6 parsedReal;
-  std::int16_t parsedInteger = 0;
+  // --- Kit state (set by the screens, kept between calls) ---
   std::string reportTitle;
   std::uint8_t messageAttribute = 0x74;
   std::uint8_t reportAttributeA = 0x5E;
@@ -74,8 +81,8 @@ class Kit {
   int videoMode() const { return pc_.vga.mode(); }
 
   // --- Keyboard ---
-  // Waits for a key and removes it; sets lastKeyScan and lastKeyChar.
-  void readKey();
+  // Waits for a key and removes it.
+  KeyStroke readKey();
   std::uint8_t readShiftState();
   void flushKeyboard();
   // Waits until a key is available, leaving it to the next readKey.
@@ -116,21 +123,17 @@ class Kit {
   void showMessage(std::string_view text, bool wait);
   bool askYesNo(std::string_view text);
   void showFinishedMessages();
-  // Reads End or Esc into session.lastCommand (Esc also sets quitRequested).
-  void showReturnLegend();
-  void drawReportHeader();
+  // Waits for End (back) or Esc (quit asked).
+  ScreenExit showReturnLegend();
+  // The common header of the report screens: the session's area, store and period, and
+  // reportTitle.
+  void drawReportHeader(const SessionView& session);
 
   // --- Line entry ---
-  // On return `result` holds the text and lastKeyScan the key that ended the entry.
-  void editLine(std::uint8_t promptAttribute, int promptRow, int promptColumn,
-                std::uint8_t fieldAttribute, int fieldRow, int fieldColumn, int width,
-                std::string_view prompt, std::string& result);
-  // Each reads editText; on success stores the value and sets fieldAccepted, otherwise
-  // changes nothing.
-  void readPercent();
-  void readNonNegativeReal();
-  void readNonNegativeInteger();
-  void readInteger();
+  // One field of up to 78 characters, with the prompt (when not empty) written before it.
+  EditResult editLine(std::uint8_t promptAttribute, int promptRow, int promptColumn,
+                      std::uint8_t fieldAttribute, int fieldRow, int fieldColumn, int width,
+                      std::string_view prompt);
 
   // --- Clock ---
   void startClock(int x, int y, std::uint8_t attribute, bool fromZero);
@@ -158,7 +161,6 @@ class Kit {
   void poke(int x, int y, std::uint8_t attribute, std::string_view text);
 
   Pc& pc_;
-  SessionState& session_;
   ClockState clock_;
 };
 

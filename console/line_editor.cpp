@@ -8,7 +8,7 @@
 namespace blax {
 namespace {
 
-// editText holds up to 78 characters.
+// A field holds up to 78 characters.
 constexpr int kMaxWidth = 78;
 constexpr std::uint8_t kUnderscore = '_';
 
@@ -18,9 +18,9 @@ bool typedCharacter(std::uint8_t ch) {
 
 }  // namespace
 
-void Kit::editLine(std::uint8_t promptAttribute, int promptRow, int promptColumn,
-                   std::uint8_t fieldAttribute, int fieldRow, int fieldColumn, int width,
-                   std::string_view prompt, std::string& result) {
+EditResult Kit::editLine(std::uint8_t promptAttribute, int promptRow, int promptColumn,
+                         std::uint8_t fieldAttribute, int fieldRow, int fieldColumn, int width,
+                         std::string_view prompt) {
   width = std::clamp(width, 0, kMaxWidth);
   if (!prompt.empty()) poke(promptColumn, promptRow, promptAttribute, prompt);
   // The marker: a light red down arrow on the field's background.
@@ -31,8 +31,7 @@ void Kit::editLine(std::uint8_t promptAttribute, int promptRow, int promptColumn
   };
 
   for (;;) {  // one pass per (re)start of the entry
-    result.clear();
-    if (session_.quitRequested) return;
+    EditResult result;
     flushKeyboard();
     poke(fieldColumn, fieldRow, fieldAttribute,
          std::string(static_cast<std::size_t>(width), kUnderscore));
@@ -40,30 +39,25 @@ void Kit::editLine(std::uint8_t promptAttribute, int promptRow, int promptColumn
     int length = 0;
     bool restart = false;
     while (!restart) {
-      readKey();
-      if (typedCharacter(lastKeyChar)) {
+      const KeyStroke key = readKey();
+      if (typedCharacter(key.ch)) {
         if (length >= width) {
           bell();
           continue;
         }
-        result += static_cast<char>(lastKeyChar);
-        at(length, fieldAttribute, static_cast<char>(lastKeyChar));
+        result.text += static_cast<char>(key.ch);
+        at(length, fieldAttribute, static_cast<char>(key.ch));
         ++length;
         if (length < width) at(length, markerAttribute, marker);
-        if (width == 1) {
-          lastKeyScan = scan::kEnter;
-          return;
-        }
+        if (width == 1) return result;
         continue;
       }
-      switch (lastKeyScan) {
+      switch (key.scan) {
         case scan::kEsc:
-          session_.quitRequested = true;
-          result.clear();
-          return;
+          return {"", EditEnd::kEsc};
         case scan::kBackspace:
           if (length > 0) {
-            result.pop_back();
+            result.text.pop_back();
             --length;
             at(length, markerAttribute, marker);
             if (length + 1 < width) at(length + 1, fieldAttribute, kUnderscore);
@@ -73,15 +67,13 @@ void Kit::editLine(std::uint8_t promptAttribute, int promptRow, int promptColumn
           if (length < width)
             poke(fieldColumn + length, fieldRow, fieldAttribute,
                  std::string(static_cast<std::size_t>(width - length + 1), ' '));
-          return;
+          return result;
         case scan::kUp:
         case scan::kDown:
           if (readShiftState() == shift::kNumLock) break;
-          result.clear();
-          return;
+          return {"", key.scan == scan::kUp ? EditEnd::kUp : EditEnd::kDown};
         case scan::kEnd:
-          result.clear();
-          return;
+          return {"", EditEnd::kEnd};
         case scan::kDel:
           restart = true;
           break;

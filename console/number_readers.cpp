@@ -1,11 +1,7 @@
-// The number readers: each converts editText as a whole and, on success only, stores the
-// value and sets fieldAccepted.
+#include "console/number_readers.h"
 
 #include <charconv>
 #include <cmath>
-#include <optional>
-
-#include "console/kit.h"
 
 namespace blax {
 namespace {
@@ -69,38 +65,29 @@ std::optional<double> readReal(std::string_view s) {
 
 }  // namespace
 
-void Kit::readPercent() {
-  const std::string_view s = editText;
+std::optional<Real6> readPercent(std::string_view s) {
   std::optional<double> value;
   if ((s.size() == 3 && s[1] == '.') || (s.size() == 4 && s[2] == '.')) {
     value = readReal(s);
   } else if (auto whole = readWhole(s)) {
     value = *whole;
   }
-  if (!value || *value < 0 || *value > 99.9) return;
-  parsedReal = Real6::fromDouble(*value);
-  fieldAccepted = true;
+  if (!value || *value < 0 || *value > 99.9) return std::nullopt;
+  return Real6::fromDouble(*value);
 }
 
-void Kit::readNonNegativeReal() {
-  const auto value = readReal(editText);
-  if (!value || *value < 0) return;
-  parsedReal = Real6::fromDouble(*value);
-  fieldAccepted = true;
+std::optional<Real6> readNonNegativeReal(std::string_view text) {
+  const auto value = readReal(text);
+  if (!value || *value < 0) return std::nullopt;
+  return Real6::fromDouble(*value);
 }
 
-void Kit::readNonNegativeInteger() {
-  const auto value = readWhole(editText);
-  if (!value || *value < 0) return;
-  parsedInteger = *value;
-  fieldAccepted = true;
+std::optional<std::int16_t> readNonNegativeInteger(std::string_view text) {
+  const auto value = readWhole(text);
+  if (!value || *value < 0) return std::nullopt;
+  return value;
 }
 
-void Kit::readInteger() {
-  const auto value = readWhole(editText);
-  if (!value) return;
-  parsedInteger = *value;
-  fieldAccepted = true;
-}
+std::optional<std::int16_t> readInteger(std::string_view text) { return readWhole(text); }
 
 }  // namespace blax

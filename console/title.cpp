@@ -5,7 +5,6 @@
 #include "console/kit.h"
 #include "console/pcx.h"
 #include "platform/pc.h"
-#include "records/session_state.h"
 
 namespace blax {
 
@@ -106,11 +105,11 @@ void drawTitleBanner(Kit& kit) {
   kit.setTextAttribute(0x07);
 }
 
-void showTitleScreen(Kit& kit, Pc& pc, SessionState& session, const std::string& picturePath) {
-  session.pictureShown = showPicture(pc, picturePath);
-  if (session.pictureShown) return;
-  if (pc.vga.graphicsMode()) pc.vga.setMode(session.savedTextMode);
+bool showTitleScreen(Kit& kit, Pc& pc, const std::string& picturePath, int textMode) {
+  if (showPicture(pc, picturePath)) return true;
+  if (pc.vga.graphicsMode()) pc.vga.setMode(textMode);
   drawTitleBanner(kit);
+  return false;
 }
 
 }  // namespace blax

@@ -11,13 +11,12 @@ namespace blax {
 
 class Kit;
 struct Pc;
-struct SessionState;
 
-// Shows the title picture or, failing that, the text banner with its prompt; sets
-// session.pictureShown when the picture reached the screen. With the picture shown the
-// display stays in graphics mode; the caller switches back to session.savedTextMode after
-// the key.
-void showTitleScreen(Kit& kit, Pc& pc, SessionState& session, const std::string& picturePath);
+// Shows the title picture or, failing that, the text banner with its prompt; true when the
+// picture reached the screen. With the picture shown the display stays in graphics mode;
+// the caller switches back to `textMode` after the key. Otherwise the display is in
+// `textMode` on return.
+bool showTitleScreen(Kit& kit, Pc& pc, const std::string& picturePath, int textMode);
 
 // The banner alone, drawn on the text screen (used when the picture cannot be shown).
 void drawTitleBanner(Kit& kit);

@@ -21,10 +21,14 @@ void computeStoreResults(MarketState& m, int store, EngineWork& w) {
   computeStatementPercentages(m, store);
 }
 
-void runEngineComputation(MarketState& m, int storeCount, int currentPeriod, int areaIndex) {
+void runEngineComputation(MarketState& m, int storeCount, int currentPeriod, int areaIndex,
+                          const AfterStoreHook& afterStore) {
   EngineWork w;
   computeMarketDemand(m, storeCount, w);
-  for (int s = 1; s <= storeCount; ++s) computeStoreResults(m, s, w);
+  for (int s = 1; s <= storeCount; ++s) {
+    computeStoreResults(m, s, w);
+    if (afterStore) afterStore(s);
+  }
   computeMarketTotals(m, storeCount, currentPeriod, areaIndex, w);
 }
 

@@ -3,6 +3,8 @@
 // I/O, no screen and no randomness. The same records, decisions and factors always give the
 // same results.
 
+#include <functional>
+
 #include "records/market_state.h"
 #include "records/one_based.h"
 #include "records/real6.h"
@@ -44,7 +46,14 @@ void computeStoreResults(MarketState& m, int store, EngineWork& w);
 void computeMarketTotals(MarketState& m, int storeCount, int currentPeriod, int areaIndex,
                          EngineWork& w);
 
-// The whole chain, as the period end and the initial computation run it.
-void runEngineComputation(MarketState& m, int storeCount, int currentPeriod, int areaIndex);
+// Called right after a store's results are computed, before the next store: the period end
+// sets the store's trend indicators there.
+using AfterStoreHook = std::function<void(int store)>;
+
+// The whole chain, the one that every computation runs (the period end, a new market's
+// opening computation, blaxsim, the tests): computeMarketDemand, then for s = 1..storeCount
+// computeStoreResults and afterStore(s), then computeMarketTotals.
+void runEngineComputation(MarketState& m, int storeCount, int currentPeriod, int areaIndex,
+                          const AfterStoreHook& afterStore = {});
 
 }  // namespace blax

@@ -310,16 +310,16 @@ std::optional<std::string> Filebase::checkArea(const MarketState& market, char a
   return firstDamaged.operator()<DecisionRecord>(kDecisionFile, storeFirst, count);
 }
 
-SaveResult Filebase::saveSession(MarketState& market, const SessionState& session) {
-  const int area = areaIndexOf(session.areaLetter);
-  checkStoreCount(session.storeCount);
-  const auto count = static_cast<std::size_t>(session.storeCount);
+SaveResult Filebase::saveSession(MarketState& market, const SaveTarget& target) {
+  const int area = areaIndexOf(target.areaLetter);
+  checkStoreCount(target.storeCount);
+  const auto count = static_cast<std::size_t>(target.storeCount);
   const char letter = static_cast<char>('A' + area);
 
-  if (!session.continuingMarket) {
+  if (!target.continuingMarket) {
     market.systemLog.lastAreaLetter = letter;
     char key[8];
-    std::snprintf(key, sizeof key, "%c%2d", letter, session.currentPeriod);
+    std::snprintf(key, sizeof key, "%c%2d", letter, target.currentPeriod);
     market.systemLog.lastGameKey.assign(key);
   }
 

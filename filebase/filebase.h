@@ -24,7 +24,6 @@
 #include "filebase/file_ops.h"
 #include "filebase/startup_stamp.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 
 namespace blax {
 
@@ -70,6 +69,15 @@ struct StartupResult {
   std::string message;  // empty when ok
 
   bool ok() const { return kind == Kind::kOk; }
+};
+
+// Which market a save writes back. A market started in this run also becomes the system
+// log's last game, keyed by its area and the period reached.
+struct SaveTarget {
+  char areaLetter = 'A';
+  int storeCount = 0;
+  int currentPeriod = 0;
+  bool continuingMarket = false;
 };
 
 // ok: the save has happened. It may still have a message: when a step after the commit point
@@ -120,9 +128,9 @@ class Filebase {
   // net worths of its summary slots, already read) can be shown, otherwise the message that
   // names the first damaged record. Nothing in memory changes. File failures as loadArea.
   std::optional<std::string> checkArea(const MarketState& market, char areaLetter, int storeCount);
-  // Writes the system log and the area's records (session.areaLetter, session.storeCount)
+  // Writes the system log and the area's records (target.areaLetter, target.storeCount)
   // as one: either every file takes the new records or none does.
-  SaveResult saveSession(MarketState& market, const SessionState& session);
+  SaveResult saveSession(MarketState& market, const SaveTarget& target);
   // Ends the use of the files. The lock stays until destruction.
   void closeFilebase();
 

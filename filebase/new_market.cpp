@@ -75,18 +75,18 @@ std::string shortNumber(double v) {
 
 }  // namespace
 
-void setUpNewMarket(MarketState& market, const SessionState& session) {
-  const char area = upperArea(session.areaLetter);
+void setUpNewMarket(MarketState& market, char areaLetter, int storeCount) {
+  const char area = upperArea(areaLetter);
   const int areaIndex = area - 'A';
   const FactorTable& f = market.factors;
 
-  for (int s = 1; s <= session.storeCount; ++s) {
-    market.storeRecords[s] = openingStore(f, area, areaIndex, s, session.storeCount);
+  for (int s = 1; s <= storeCount; ++s) {
+    market.storeRecords[s] = openingStore(f, area, areaIndex, s, storeCount);
   }
-  for (int s = 1; s <= session.storeCount; ++s) {
+  for (int s = 1; s <= storeCount; ++s) {
     market.submittedDecisions[s] = defaultDecisions(f, s);
   }
-  for (int s = 1; s <= session.storeCount; ++s) {
+  for (int s = 1; s <= storeCount; ++s) {
     market.workingDecisions[s] = market.submittedDecisions[s];
   }
   for (int k = 1; k <= 6; ++k) {

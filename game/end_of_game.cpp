@@ -4,8 +4,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "game/market_rules.h"
-#include "game/ranking.h"
+#include "game/turn.h"
 #include "reports/number_format.h"
 
 namespace blax {
@@ -23,35 +22,29 @@ constexpr int kFlickerFrameMs = 50;
 }  // namespace
 
 void Game::endSession() {
-  if (!session_.setupAborted) {
-    if (session_.gameFinished) endOfGame();
-    while (kit_.askYesNo(" Do you wish to SAVE the results of this session (Y/N) ?")) {
-      const SaveResult result = filebase_.saveSession(*market_, session_);
-      // Not saved: nothing is lost, and the users may free space (say) and answer again.
-      if (!result.message.empty()) kit_.showMessage(result.message, true);
-      if (result.ok) break;
-    }
+  if (const std::optional<Ranking> ranking = finishGame(*market_, session_, observer_)) {
+    showEndOfGame(*ranking);
   }
+  bool saved = false;
+  while (!saved && kit_.askYesNo(" Do you wish to SAVE the results of this session (Y/N) ?")) {
+    const SaveResult result = filebase_.saveSession(
+        *market_, SaveTarget{session_.areaLetter, session_.storeCount, session_.currentPeriod,
+                             session_.continuingMarket});
+    saved = result.ok;
+    // Not saved: nothing is lost, and the users may free space (say) and answer again.
+    // Saved with a message: a last step is left to the next start, which finishes it.
+    if (!result.message.empty()) kit_.showMessage(result.message, true);
+  }
+  if (observer_ != nullptr) observer_->onSessionEnded(*market_, session_, saved);
   filebase_.closeFilebase();
 }
 
-void Game::endOfGame() {
-  MarketState& market = *market_;
+void Game::showEndOfGame(const Ranking& ranking) {
   const int storeCount = session_.storeCount;
-  const Ranking ranking = rankStores(market, storeCount);
   const int winner = ranking.winnerStore;
 
-  const int first = firstSlotOfArea(session_.areaIndex());
-  for (int k = 1; k <= storeCount; ++k) {
-    ActivitySummaryRecord& slot = market.activitySummaries[first + k - 1];
-    slot.netWorth = market.storeRecords[k].netWorth;
-    slot.gameFinished = 'Y';
-    if (k == winner) slot.winner = 'Y';
-  }
-
-  session_.currentStore = 0;
   kit_.reportTitle = " END OF GAME ...";
-  kit_.drawReportHeader();
+  kit_.drawReportHeader(viewOf(session_));
   kit_.drawBox(1, 3, 79, 23, 0, ' ', 0x00, 0x70, 0x00, 0x00);
   kit_.drawBox(10, 4, 70, 20, 0, cp437::kLightShade, 0x03, 0x00, 0x00, 0x00);
   kit_.drawShadow(10, 4, 70, 20, cp437::kFullBlock, 0x08, 0x00);

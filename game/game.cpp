@@ -5,7 +5,7 @@
 #include "console/histograms.h"
 #include "console/title.h"
 #include "game/main_screen.h"
-#include "game/period_end.h"
+#include "game/turn.h"
 #include "platform/scan_codes.h"
 #include "reports/decision_form.h"
 #include "reports/number_format.h"
@@ -47,36 +47,41 @@ bool isCommandKey(std::uint8_t scan) {
 
 }  // namespace
 
+SessionView viewOf(const SessionState& session) {
+  return {session.areaLetter,    session.storeCount,         session.currentStore,
+          session.currentPeriod, session.decisionsSubmitted, session.managerName};
+}
+
 Game::Game(Pc& pc, std::filesystem::path workingDirectory)
     : pc_(pc),
       directory_(std::move(workingDirectory)),
-      kit_(pc, session_),
+      kit_(pc),
       market_(std::make_unique<MarketState>()),
       filebase_(directory_) {}
 
 Game::Game(Pc& pc, std::filesystem::path workingDirectory, FileOps& ops)
     : pc_(pc),
       directory_(std::move(workingDirectory)),
-      kit_(pc, session_),
+      kit_(pc),
       market_(std::make_unique<MarketState>()),
       filebase_(directory_, ops) {}
 
 void Game::setStartStamp(std::string date, std::string time) {
-  startDate_ = std::move(date);
-  startTime_ = std::move(time);
+  session_.startDate = std::move(date);
+  session_.startTime = std::move(time);
 }
 
 int Game::run() {
   if (!kit_.displaySupported()) return 0;
   if (startUp()) {
-    runMarketStart();
-    if (!stopProgram_) {
-      session_.currentStore = 0;
-      session_.lastCommand = 0;
-      if (!session_.quitRequested) drawMainScreen(kit_, session_, trend_);
-      session_.quitConfirmed = false;
+    const MarketStart start = runMarketStart();
+    if (start == MarketStart::kReady) {
+      drawMainScreen(kit_, session_);
       commandLoop();
       endSession();
+    } else if (start == MarketStart::kAbandoned) {
+      // Nothing was played: no save question, only the files opened so far are closed.
+      filebase_.closeFilebase();
     }
   }
   shutDown();
@@ -90,40 +95,31 @@ bool Game::startUp() {
   session_.savedTextMode = static_cast<std::int16_t>(kit_.videoMode());
   kit_.hideCursor();
 
-  showTitleScreen(kit_, pc_, session_, (directory_ / kTitlePicture).string());
+  session_.pictureShown =
+      showTitleScreen(kit_, pc_, (directory_ / kTitlePicture).string(), session_.savedTextMode);
+  std::uint8_t key = 0;
   do {
-    kit_.readKey();
-  } while (kit_.lastKeyScan != scan::kEsc && kit_.lastKeyScan != scan::kEnter);
+    key = kit_.readKey().scan;
+  } while (key != scan::kEsc && key != scan::kEnter);
   if (session_.pictureShown) kit_.setVideoMode(session_.savedTextMode);
 
-  if (kit_.lastKeyScan == scan::kEnter) {
-    session_.quitRequested = false;
-  } else {
+  const bool start = key == scan::kEnter;
+  if (!start) {
     kit_.clearScreen();
     kit_.write(1, 20, 0x0E, "ESC ===>   E X I T  selected,  press any key ...");
-    session_.quitRequested = true;
     kit_.readKey();
   }
   kit_.hideCursor();
-  return !session_.quitRequested;
+  return start;
 }
 
 void Game::commandLoop() {
-  while (!session_.quitRequested) {
-    executeCommand(session_.lastCommand);
-    if (session_.quitConfirmed != session_.quitRequested) {
-      const bool quit = kit_.askYesNo(kQuitQuestion);
-      session_.quitRequested = quit;
-      session_.quitConfirmed = quit;
-    }
-    if (session_.quitConfirmed) {
-      session_.quitRequested = true;
-      break;
-    }
+  std::uint8_t command = 0;  // the first pass executes nothing
+  for (;;) {
+    if (executeCommand(command) == ScreenExit::kQuit && kit_.askYesNo(kQuitQuestion)) return;
     do {
-      kit_.readKey();
-    } while (!isCommandKey(kit_.lastKeyScan));
-    session_.lastCommand = kit_.lastKeyScan;
+      command = kit_.readKey().scan;
+    } while (!isCommandKey(command));
   }
 }
 
@@ -133,35 +129,33 @@ bool Game::requireStore() {
   return false;
 }
 
-void Game::reportCommand(void (*report)(Kit&, SessionState&, MarketState&)) {
-  if (requireStore()) report(kit_, session_, *market_);
-  drawMainScreen(kit_, session_, trend_);
+ScreenExit Game::reportCommand(ScreenExit (*report)(Kit&, const SessionView&, const MarketState&)) {
+  ScreenExit exit = ScreenExit::kBack;
+  if (requireStore()) exit = report(kit_, viewOf(session_), *market_);
+  drawMainScreen(kit_, session_);
+  return exit;
 }
 
-void Game::executeCommand(std::uint8_t scanCode) {
+ScreenExit Game::executeCommand(std::uint8_t scanCode) {
+  ScreenExit exit = ScreenExit::kBack;
   switch (scanCode) {
-    case 0:
-      return;
-    case scan::kEsc: {
-      const bool quit = kit_.askYesNo(kQuitQuestion);
-      session_.quitRequested = quit;
-      session_.quitConfirmed = quit;
-      return;
-    }
+    case scan::kEsc:
+      return ScreenExit::kQuit;
     case scan::kR:
       if (requireStore()) {
-        printStatusReport(kit_, session_, *market_, pc_.printers, directory_.string());
+        exit =
+            printStatusReport(kit_, viewOf(session_), *market_, pc_.printers, directory_.string());
       }
-      drawMainScreen(kit_, session_, trend_);
-      return;
+      drawMainScreen(kit_, session_);
+      return exit;
     case scan::kI:
       if (session_.gameFinished) {
         kit_.showFinishedMessages();
       } else if (requireStore()) {
-        runDecisionForm(kit_, session_, *market_);
+        exit = runDecisionForm(kit_, viewOf(session_), *market_);
       }
-      drawMainScreen(kit_, session_, trend_);
-      return;
+      drawMainScreen(kit_, session_);
+      return exit;
     case scan::kO:
       return reportCommand(showOperatingStatement);
     case scan::kP:
@@ -177,26 +171,22 @@ void Game::executeCommand(std::uint8_t scanCode) {
     case scan::kN:
       return reportCommand(showNetWorthComparison);
     case scan::kH:
-      return showHistogramScreen();
+      showHistogramScreen();
+      return exit;
     case scan::kF1:
-      return selectStore(1);
     case scan::kF2:
-      return selectStore(2);
     case scan::kF3:
-      if (session_.storeCount < 3) return kit_.showMessage(kInactiveStore, true);
-      return selectStore(3);
     case scan::kF4:
-      if (session_.storeCount != 4) return kit_.showMessage(kInactiveStore, true);
-      return selectStore(4);
+      selectStoreKey(scanCode - scan::kF1 + 1);
+      return exit;
     case scan::kF10:
-      if (session_.gameFinished) return kit_.showFinishedMessages();
-      if (!requireStore()) return;
-      return storeEnd();
+      storeEnd();
+      return exit;
     case scan::kEnd:
-      if (session_.gameFinished) return kit_.showFinishedMessages();
-      return periodEnd();
-    default:
-      return;
+      periodEnd();
+      return exit;
+    default:  // 0, the first pass of the loop
+      return exit;
   }
 }
 
@@ -204,62 +194,73 @@ void Game::showHistogramScreen() {
   if (session_.monochrome || !session_.pictureShown) return;
   if (requireStore()) {
     kit_.stopClock();
-    showHistograms(kit_, pc_, session_, *market_);
+    showHistograms(kit_, pc_, viewOf(session_), *market_, session_.savedTextMode);
     kit_.hideCursor();
     kit_.startClock(71, 24, 0x1A, false);
     session_.clockStarted = true;
   }
-  drawMainScreen(kit_, session_, trend_);
+  drawMainScreen(kit_, session_);
 }
 
-void Game::selectStore(int store) {
-  session_.currentStore = static_cast<std::uint8_t>(store);
+void Game::selectStoreKey(int store) {
+  if (selectStore(session_, store) == SelectResult::kInactiveStore) {
+    kit_.showMessage(kInactiveStore, true);
+    return;
+  }
   drawStoreSelector(kit_, session_);
-  drawTrendIndicators(kit_, session_, trend_);
+  drawTrendIndicators(kit_, session_);
 }
 
 void Game::storeEnd() {
   const int s = session_.currentStore;
-  if (session_.decisionsSubmitted[s]) {
-    kit_.showMessage("Decision Input for STORE " + std::to_string(s) +
-                         " already Submitted for PERIOD " +
-                         formatInteger(session_.currentPeriod, 2) + ". ",
-                     true);
-    return;
+  switch (commitStore(*market_, session_, s, observer_)) {
+    case CommitResult::kGameFinished:
+      kit_.showFinishedMessages();
+      return;
+    case CommitResult::kNoStore:
+      kit_.showMessage(kStoreNumberQuestion, true);
+      return;
+    case CommitResult::kInactiveStore:
+      kit_.showMessage(kInactiveStore, true);
+      return;
+    case CommitResult::kAlreadySubmitted:
+      kit_.showMessage("Decision Input for STORE " + std::to_string(s) +
+                           " already Submitted for PERIOD " +
+                           formatInteger(session_.currentPeriod, 2) + ". ",
+                       true);
+      return;
+    case CommitResult::kCommitted:
+      break;
   }
-  takeTrendSnapshot(*market_, trend_, s);
-  market_->submittedDecisions[s] = market_->workingDecisions[s];
-  market_->storeRecords[s].submittedPeriod = session_.currentPeriod;
-  session_.decisionsSubmitted[s] = true;
-
   kit_.writeChar(18, 2 * s + 7, 0x14, cp437::kCheckMark);
-  drawTrendIndicators(kit_, session_, trend_);
+  drawTrendIndicators(kit_, session_);
   kit_.showMessage(
       "Decision Data for Store No. " + std::to_string(s) + " now READY for COMPUTE ...", true);
 }
 
 void Game::periodEnd() {
-  bool missing = false;
-  for (int s = 1; s <= session_.storeCount; ++s) {
-    if (session_.decisionsSubmitted[s]) continue;
-    kit_.showMessage("Store No. " + std::to_string(s) + " not finished, decision submit required.",
-                     true);
-    missing = true;
+  const PeriodEndResult result = endPeriod(*market_, session_, observer_);
+  switch (result.kind) {
+    case PeriodEndResult::Kind::kGameFinished:
+      kit_.showFinishedMessages();
+      return;
+    case PeriodEndResult::Kind::kNotAllCommitted:
+      for (int s : result.missingStores) {
+        kit_.showMessage(
+            "Store No. " + std::to_string(s) + " not finished, decision submit required.", true);
+      }
+      return;
+    case PeriodEndResult::Kind::kComputed:
+      break;
   }
-  if (missing) return;
-
-  runPeriodEnd(*market_, session_, trend_, startDate_, startTime_);
   pc_.speaker.tone(400, 500);
   kit_.write(35, 19, 0x77, " ");
-  kit_.showMessage("Decision Evaluation for Period " + formatInteger(session_.currentPeriod, 2) +
+  kit_.showMessage("Decision Evaluation for Period " + formatInteger(result.computedPeriod, 2) +
                        " now Completed for Review.",
                    true);
-  session_.currentStore = 0;
-  ++session_.currentPeriod;
   drawStoreSelector(kit_, session_);
-  drawTrendIndicators(kit_, session_, trend_);
+  drawTrendIndicators(kit_, session_);
   kit_.write(34, 18, 0x70, formatInteger(session_.currentPeriod, 2));
-  if (session_.currentPeriod > session_.gameLength) session_.gameFinished = true;
 }
 
 void Game::shutDown() {

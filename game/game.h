@@ -5,17 +5,22 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/kit.h"
 #include "filebase/filebase.h"
+#include "game/session_state.h"
 #include "game/trend.h"
+#include "game/turn.h"
 #include "platform/pc.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 
 namespace blax {
+
+// What a screen is shown of the session.
+SessionView viewOf(const SessionState& session);
 
 class Game {
  public:
@@ -33,8 +38,15 @@ class Game {
   // The steps of run(), for tests that start part-way.
   // Console set-up and the title screen; false when the program is to end at once.
   bool startUp();
-  // Loading, saved-games summary and market setup; a market is ready unless quitRequested.
-  void runMarketStart();
+  // How the market start sequence ended.
+  enum class MarketStart {
+    kReady,      // a market is set up or continued: the command loop runs
+    kAbandoned,  // the setup was left with Esc, or a start-up check ends the session: the
+                 // files opened so far are closed, nothing is asked or saved
+    kStopped,    // a start-up failure that ends the program at once
+  };
+  // Loading, saved-games summary and market setup.
+  MarketStart runMarketStart();
   // Until the users confirm the quit question.
   void commandLoop();
   // Ranking and END OF GAME screen when the game is finished, the save question, closing.
@@ -42,52 +54,58 @@ class Game {
   // Text attribute 0x07, cleared screen, normal cursor.
   void shutDown();
 
-  // One command of the loop (a scan code of the command table).
-  void executeCommand(std::uint8_t scanCode);
+  // One command of the loop (a scan code of the command table). kQuit when the command
+  // asks to end the session (Esc, or a screen left with Esc): the loop then asks " Quit
+  // (Y/N) ?".
+  ScreenExit executeCommand(std::uint8_t scanCode);
 
   // Parts of the market setup, reachable for tests.
   void drawSavedGamesSummary();
-  void runMarketSetup();
+  // The setup menu; true once a market is chosen, false when it is left with Esc.
+  bool runMarketSetup();
 
   Kit& kit() { return kit_; }
   SessionState& session() { return session_; }
   MarketState& market() { return *market_; }
-  TrendState& trend() { return trend_; }
+  TrendState& trend() { return session_.trend; }
   Filebase& filebase() { return filebase_; }
   const std::vector<std::string>& summaryLines() const { return summaryLines_; }
   // The start-up stamp texts the period ends record (YYMMDD, hhmm).
   void setStartStamp(std::string date, std::string time);
+  // Told of every turn from now on (not owned; nullptr for none).
+  void observeTurns(TurnObserver* observer) { observer_ = observer; }
 
  private:
-  bool handleStartup(const StartupResult& result);
-  void selectStore(int store);
+  // nullopt when the step succeeded; otherwise its message has been shown.
+  std::optional<MarketStart> refuseStart(const StartupResult& result);
+  void selectStoreKey(int store);
   void storeEnd();
   void periodEnd();
   void showHistogramScreen();
-  void reportCommand(void (*report)(Kit&, SessionState&, MarketState&));
+  ScreenExit reportCommand(ScreenExit (*report)(Kit&, const SessionView&, const MarketState&));
   bool requireStore();
 
   void drawSummaryWindow();
   void drawMenuLegend();
   void fillLegendRows();
-  bool newMarket();
-  bool continueMarket();
+  // Each true once the market is chosen. `quitAsked` is set when an entry is left with Esc,
+  // and once set no entry is offered again.
+  bool askNewMarket(bool& quitAsked);
+  bool askContinueMarket(bool& quitAsked);
 
-  void endOfGame();
+  // The END OF GAME screen with its flickering congratulations, until a key is pressed.
+  void showEndOfGame(const Ranking& ranking);
 
   Pc& pc_;
   std::filesystem::path directory_;
   SessionState session_;
   Kit kit_;
   std::unique_ptr<MarketState> market_;
-  TrendState trend_;
   Filebase filebase_;
-  std::string startDate_;
-  std::string startTime_;
+  TurnObserver* observer_ = nullptr;
   std::vector<std::string> summaryLines_;
   int summaryTop_ = 1;
   int summaryBottom_ = 1;
-  bool stopProgram_ = false;
 };
 
 }  // namespace blax

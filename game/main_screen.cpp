@@ -27,7 +27,7 @@ void clearStoreFields(Kit& kit) {
 
 }  // namespace
 
-void drawMainScreen(Kit& kit, SessionState& session, const TrendState& trend) {
+void drawMainScreen(Kit& kit, SessionState& session) {
   kit.drawBox(1, 1, 79, 24, 0, ' ', 0x00, 0x70, 0x00, 0x00);
   kit.drawBox(2, 4, 78, 6, 0, ' ', 0x00, 0x00, 0x00, 0x00);
   for (int y = 2; y <= 5; ++y) kit.putCells(cell(0x03, cp437::kMediumShade), 3, y, 18);
@@ -101,7 +101,7 @@ void drawMainScreen(Kit& kit, SessionState& session, const TrendState& trend) {
   }
 
   drawStoreSelector(kit, session);
-  drawTrendIndicators(kit, session, trend);
+  drawTrendIndicators(kit, session);
 }
 
 void drawStoreSelector(Kit& kit, const SessionState& session) {
@@ -129,7 +129,7 @@ void drawStoreSelector(Kit& kit, const SessionState& session) {
   kit.write(16, 17, 0x1F, std::to_string(s));
 }
 
-void drawTrendIndicators(Kit& kit, const SessionState& session, const TrendState& trend) {
+void drawTrendIndicators(Kit& kit, const SessionState& session) {
   const int s = session.currentStore;
   if (s == 0) {
     clearStoreFields(kit);
@@ -137,16 +137,9 @@ void drawTrendIndicators(Kit& kit, const SessionState& session, const TrendState
     return;
   }
   for (int m = 1; m <= 4; ++m) {
-    const char mark = trend.trendIndicator[s][m];
+    const char mark = session.trend.trendIndicator[s][m];
     kit.writeChar(kIndicatorColumns[m - 1], 5, mark == kTrendUp ? 0x70 : 0x74,
                   static_cast<std::uint8_t>(mark));
-  }
-}
-
-void initTrendIndicators(const MarketState& market, TrendState& trend, int storeCount) {
-  for (int s = 1; s <= storeCount; ++s) {
-    trend.trendSnapshot[s] = trendMeasures(market.storeRecords[s]);
-    for (int m = 1; m <= 4; ++m) trend.trendIndicator[s][m] = kTrendEqual;
   }
 }
 

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdlib>
 
-#include "filebase/damaged_figures.h"
-#include "platform/random.h"
 #include "records/real6.h"
+#include "records/shown_figures.h"
+
+// Last: no I/O in this file.
+#include "records/no_io.h"
 
 namespace blax {
 
@@ -147,12 +149,6 @@ int gameLengthForDraw(int r, int extra) {
     if (r <= band.upTo) return band.length == 15 ? 15 + extra : band.length;
   }
   return 26;
-}
-
-int drawGameLength(Random& random) {
-  const int r = random.next(101);
-  const int extra = (r >= 44 && r <= 58) ? random.next(6) : 0;
-  return gameLengthForDraw(r, extra);
 }
 
 AreaStatus continueStatus(const ActivitySummaryRecord& firstSlot) {

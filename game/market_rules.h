@@ -13,8 +13,6 @@
 
 namespace blax {
 
-class Random;
-
 using ActivitySummaries = OneBased<ActivitySummaryRecord, 28>;
 
 // First activity summary slot (1..28) of an area; the slot that speaks for the whole area.
@@ -48,8 +46,14 @@ std::optional<int> chooseNewMarketArea(const ActivitySummaries& slots, std::stri
 // the middle band over 15..20 periods.
 int gameLengthForDraw(int r, int extra);
 
-// Draws r and, for the middle band, the second number from `random`.
-int drawGameLength(Random& random);
+// Draws r and, for the middle band, the second number from `random` (whose next(n) gives a
+// whole number 0..n-1).
+template <class Random>
+int drawGameLength(Random& random) {
+  const int r = random.next(101);
+  const int extra = (r >= 44 && r <= 58) ? random.next(6) : 0;
+  return gameLengthForDraw(r, extra);
+}
 
 // What the first slot of an area says about continuing it.
 enum class AreaStatus { kActive, kInactive, kDamaged };

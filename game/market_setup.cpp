@@ -4,11 +4,10 @@
 #include <cctype>
 #include <string>
 
-#include "filebase/new_market.h"
 #include "game/game.h"
 #include "game/main_screen.h"
 #include "game/market_rules.h"
-#include "game/period_end.h"
+#include "game/turn.h"
 #include "platform/scan_codes.h"
 
 namespace blax {
@@ -24,61 +23,41 @@ std::uint16_t cell(std::uint8_t attribute, std::uint8_t ch) {
   return static_cast<std::uint16_t>(attribute << 8 | ch);
 }
 
-std::string padName(std::string name) {
-  name.resize(16, ' ');
-  return name;
-}
-
 StampTime stampTimeOf(const DateTime& t) {
   return StampTime{t.year, t.month, t.day, t.hour, t.minute, t.second};
 }
 
 }  // namespace
 
-bool Game::handleStartup(const StartupResult& result) {
-  if (result.ok()) return true;
+std::optional<Game::MarketStart> Game::refuseStart(const StartupResult& result) {
+  if (result.ok()) return std::nullopt;
   kit_.showMessage(result.message, true);
-  session_.quitRequested = true;
-  session_.setupAborted = true;
-  if (result.kind == StartupResult::Kind::kStop) stopProgram_ = true;
-  return false;
+  return result.kind == StartupResult::Kind::kStop ? MarketStart::kStopped
+                                                   : MarketStart::kAbandoned;
 }
 
-void Game::runMarketStart() {
-  session_.quitRequested = false;
+Game::MarketStart Game::runMarketStart() {
   session_.clockStarted = false;
   kit_.chooseDisplayAttributes(session_.monochrome);
-  for (std::string& name : session_.managerName) name = std::string(16, ' ');
 
   kit_.clearScreen();
   kit_.showMessage(" Loading BLAX simulation factors and data.  Stand by ...", false);
   kit_.setTextAttribute(0x07);
 
   MarketState& market = *market_;
-  if (!handleStartup(filebase_.readSystemLog(market))) return;
-  if (!handleStartup(filebase_.checkLogDate(market, stampTimeOf(pc_.clock.now())))) return;
+  if (auto refused = refuseStart(filebase_.readSystemLog(market))) return *refused;
+  if (auto refused = refuseStart(filebase_.checkLogDate(market, stampTimeOf(pc_.clock.now()))))
+    return *refused;
   setStartStamp(filebase_.stamp().date(), filebase_.stamp().time());
-  if (!handleStartup(filebase_.readFactors(market))) return;
-  if (!handleStartup(filebase_.readActivitySummaries(market))) return;
-  session_.setupAborted = false;
+  if (auto refused = refuseStart(filebase_.readFactors(market))) return *refused;
+  if (auto refused = refuseStart(filebase_.readActivitySummaries(market))) return *refused;
 
   drawSavedGamesSummary();
-  session_.gameFinished = false;
-  runMarketSetup();
-  if (session_.quitRequested) {
-    session_.setupAborted = true;
-    return;
-  }
+  if (!runMarketSetup()) return MarketStart::kAbandoned;
 
   filebase_.loadArea(market, session_.areaLetter, session_.storeCount);
-  if (!session_.continuingMarket) {
-    setUpNewMarket(market, session_);
-    runInitialComputation(market, session_);
-  } else {
-    market.currentMarket = market.historyRecords[1];
-  }
-  initTrendIndicators(market, trend_, session_.storeCount);
-  for (int s = 1; s <= session_.storeCount; ++s) session_.decisionsSubmitted[s] = false;
+  openMarket(market, session_, observer_);
+  return MarketStart::kReady;
 }
 
 void Game::fillLegendRows() {
@@ -137,28 +116,24 @@ void Game::drawSummaryWindow() {
   }
 }
 
-void Game::runMarketSetup() {
+bool Game::runMarketSetup() {
   const bool nothingSaved = market_->systemLog.lastGameKey.text() == "A00";
   const int count = static_cast<int>(summaryLines_.size());
+  bool quitAsked = false;
   for (;;) {
     std::uint8_t key = 0;
     for (;;) {
-      kit_.readKey();
-      key = kit_.lastKeyScan;
+      key = kit_.readKey().scan;
       if (key == scan::kEsc || key == kDigitOne) break;
       if (!nothingSaved && (key == kDigitTwo || key == scan::kUp || key == scan::kDown)) break;
     }
-    session_.lastCommand = key;
-    if (key == scan::kEsc) {
-      session_.quitRequested = true;
-      return;
-    }
+    if (key == scan::kEsc) return false;
     if (key == kDigitOne || key == kDigitTwo) {
-      if (key == kDigitOne ? newMarket() : continueMarket()) return;
+      if (key == kDigitOne ? askNewMarket(quitAsked) : askContinueMarket(quitAsked)) return true;
       // Left with Esc, the menu reads on as the entry left the screen: only Esc and the
       // arrows still act, so the legend is not offered again. When no area was free, the
       // menu is offered again as it was.
-      if (!session_.quitRequested) {
+      if (!quitAsked) {
         drawMenuLegend();
         kit_.putAttributes(0x74, 1, 25, 79);
         kit_.write(1, 25, 0x74, "  Enter your choice ... ");
@@ -178,109 +153,88 @@ void Game::runMarketSetup() {
   }
 }
 
-bool Game::newMarket() {
+bool Game::askNewMarket(bool& quitAsked) {
   fillLegendRows();
   MarketState& market = *market_;
-  const std::optional<int> area =
-      chooseNewMarketArea(market.activitySummaries, startDate_ + startTime_);
+  const std::optional<int> area = newMarketArea(market, session_);
   if (!area) {
     kit_.showMessage(" No market area is free this minute: continue a market, or try again later.",
                      true);
     return false;
   }
-  const char letter = static_cast<char>('A' + *area);
+  if (quitAsked) return false;
 
+  const char letter = static_cast<char>('A' + *area);
   const std::string countPrompt =
       std::string("Market area assigned is ") + letter + ".  Enter No. of stores (2-4) ...";
   int storeCount = 0;
-  while (!session_.quitRequested) {
-    kit_.editLine(0x1E, 20, 1, 0x1F, 20, 60, 1, countPrompt, kit_.editText);
-    if (kit_.editText.size() == 1 && kit_.editText[0] >= '2' && kit_.editText[0] <= '4') {
-      storeCount = kit_.editText[0] - '0';
+  for (;;) {
+    const EditResult entry = kit_.editLine(0x1E, 20, 1, 0x1F, 20, 60, 1, countPrompt);
+    if (entry.end == EditEnd::kEsc) {
+      quitAsked = true;
+      return false;
+    }
+    if (entry.text.size() == 1 && entry.text[0] >= '2' && entry.text[0] <= '4') {
+      storeCount = entry.text[0] - '0';
       break;
     }
   }
-  if (session_.quitRequested) return false;
 
-  OneBased<std::string, 4> names;
-  for (int i = 1; i <= 4; ++i) names[i] = std::string(16, ' ');
-  for (int i = 1; i <= storeCount && !session_.quitRequested; ++i) {
+  NewMarket choice;
+  choice.areaIndex = *area;
+  choice.storeCount = storeCount;
+  for (int i = 1; i <= storeCount; ++i) {
+    EditResult entry;
     do {
       kit_.putCells(cell(0x1F, ' '), 1, 20, 79);
-      kit_.editLine(0x1E, 20, 1, 0x1F, 20, 45, 16,
-                    "Enter the Manager's Name for Store No. " + std::to_string(i), kit_.editText);
-    } while (!session_.quitRequested && kit_.editText == " ");
-    names[i] = padName(kit_.editText);
+      entry = kit_.editLine(0x1E, 20, 1, 0x1F, 20, 45, 16,
+                            "Enter the Manager's Name for Store No. " + std::to_string(i));
+      if (entry.end == EditEnd::kEsc) {
+        quitAsked = true;
+        return false;
+      }
+    } while (entry.text == " ");
+    choice.managerName[i] = entry.text;
   }
-  if (session_.quitRequested) return false;
-
-  session_.areaLetter = letter;
-  session_.storeCount = static_cast<std::int16_t>(storeCount);
-  session_.managerName = names;
-  session_.continuingMarket = false;
-  session_.currentPeriod = 1;
   pc_.random.randomize();
-  session_.gameLength = static_cast<std::uint8_t>(drawGameLength(pc_.random));
-
-  const int first = firstSlotOfArea(*area);
-  for (int k = 1; k <= storeCount; ++k) {
-    ActivitySummaryRecord& slot = market.activitySummaries[first + k - 1];
-    slot.numberOfStores = static_cast<std::uint8_t>(storeCount);
-    slot.periodsInGame = session_.gameLength;
-    slot.periodsFinished = 0;
-    slot.areaLetter = letter;
-    slot.startDate.assign(startDate_);
-    slot.lastPlayedDate.assign(startDate_);
-    slot.startTime.assign(startTime_);
-    slot.lastPlayedTime.assign(startTime_);
-    slot.netWorth = Real6();
-    slot.managerName.assign(names[k]);
-    slot.gameFinished = 'N';
-    slot.winner = 'N';
-  }
-  return true;
+  choice.gameLength = drawGameLength(pc_.random);
+  return startNewMarket(market, session_, choice) == StartResult::kStarted;
 }
 
-bool Game::continueMarket() {
+bool Game::askContinueMarket(bool& quitAsked) {
   fillLegendRows();
-  const MarketState& market = *market_;
-  while (!session_.quitRequested) {
-    kit_.editLine(0x1E, 20, 1, 0x1F, 20, 29, 1, "ENTER MARKET AREA (A-G) ...", kit_.editText);
-    if (session_.quitRequested || kit_.editText.empty()) continue;
-    const char letter =
-        static_cast<char>(std::toupper(static_cast<unsigned char>(kit_.editText[0])));
-    if (letter < 'A' || letter > 'G') continue;
-
-    const int area = letter - 'A';
-    const int firstIndex = firstSlotOfArea(area);
-    const ActivitySummaryRecord& first = market.activitySummaries[firstIndex];
-    switch (continueStatus(first)) {
-      case AreaStatus::kInactive:
-        kit_.showMessage("Inactive market area. ", true);
-        continue;
-      case AreaStatus::kDamaged:
-        kit_.showMessage(std::string(" Market area ") + letter +
-                             " is damaged in the filebase (No. of stores not 2-4).",
-                         true);
-        continue;
-      case AreaStatus::kActive:
-        break;
-    }
-    if (auto damage = filebase_.checkArea(market, letter, first.numberOfStores)) {
-      kit_.showMessage(*damage, true);
+  while (!quitAsked) {
+    const EditResult entry =
+        kit_.editLine(0x1E, 20, 1, 0x1F, 20, 29, 1, "ENTER MARKET AREA (A-G) ...");
+    if (entry.end == EditEnd::kEsc) {
+      quitAsked = true;
       continue;
     }
-    session_.areaLetter = letter;
-    session_.storeCount = first.numberOfStores;
-    session_.gameLength = first.periodsInGame;
-    session_.currentPeriod = static_cast<std::uint8_t>(first.periodsFinished + 1);
-    for (int k = 1; k <= session_.storeCount; ++k) {
-      session_.managerName[k] =
-          padName(market.activitySummaries[firstIndex + k - 1].managerName.text());
+    if (entry.text.empty()) continue;
+    const SessionState before = session_;
+    switch (continueMarket(*market_, session_, entry.text[0])) {
+      case ContinueResult::kContinued:
+        // Its records, read only now, may hold figures the reports cannot show: then the
+        // area is refused as damaged, and the session is as it was.
+        if (auto damage = filebase_.checkArea(*market_, session_.areaLetter, session_.storeCount)) {
+          session_ = before;
+          kit_.showMessage(*damage, true);
+          continue;
+        }
+        return true;
+      case ContinueResult::kNotAnArea:
+        continue;
+      case ContinueResult::kInactiveArea:
+        kit_.showMessage("Inactive market area. ", true);
+        continue;
+      case ContinueResult::kDamagedArea:
+        kit_.showMessage(
+            std::string(" Market area ") +
+                static_cast<char>(std::toupper(static_cast<unsigned char>(entry.text[0]))) +
+                " is damaged in the filebase (No. of stores not 2-4).",
+            true);
+        continue;
     }
-    session_.continuingMarket = true;
-    session_.gameFinished = first.gameFinished == 'Y';
-    return true;
   }
   return false;
 }

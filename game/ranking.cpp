@@ -2,6 +2,9 @@
 
 #include <utility>
 
+// Last: no I/O in this file.
+#include "records/no_io.h"
+
 namespace blax {
 
 Ranking rankStores(const MarketState& market, int storeCount) {

@@ -38,4 +38,7 @@ void takeTrendSnapshot(const MarketState& market, TrendState& trend, int store);
 // down otherwise (an unchanged figure shows down). The snapshot is kept.
 void setTrendIndicators(const MarketState& market, TrendState& trend, int store);
 
+// At market load: every indicator '=' and every snapshot the store's current figures.
+void initTrendIndicators(const MarketState& market, TrendState& trend, int storeCount);
+
 }  // namespace blax

@@ -9,7 +9,6 @@
 #include "initializer/initial_records.h"
 #include "platform/scan_codes.h"
 #include "records/fatal_error.h"
-#include "records/session_state.h"
 
 namespace blax {
 namespace {
@@ -47,10 +46,7 @@ std::string rightAligned(const std::string& text, std::size_t width) {
 class Initializer {
  public:
   Initializer(Pc& pc, Filebase& filebase)
-      : pc_(pc),
-        filebase_(filebase),
-        kit_(pc, session_),
-        monochrome_(pc.screen.monochromeAdapter()) {}
+      : pc_(pc), filebase_(filebase), kit_(pc), monochrome_(pc.screen.monochromeAdapter()) {}
 
   int run() {
     kit_.clearScreen();
@@ -118,9 +114,9 @@ class Initializer {
   // True for Enter (start), false for Escape (quit); every other key is ignored.
   bool waitForStartOrQuit() {
     for (;;) {
-      kit_.readKey();
-      if (kit_.lastKeyScan == scan::kEnter) return true;
-      if (kit_.lastKeyScan == scan::kEsc) return false;
+      const std::uint8_t key = kit_.readKey().scan;
+      if (key == scan::kEnter) return true;
+      if (key == scan::kEsc) return false;
     }
   }
 
@@ -209,7 +205,6 @@ class Initializer {
 
   Pc& pc_;
   Filebase& filebase_;
-  SessionState session_;
   Kit kit_;
   bool monochrome_;
   StampTime setupTime_;

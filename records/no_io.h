@@ -1,10 +1,11 @@
 #pragma once
-// Included last by every .cpp of records/ and engine/: those folders compute and never touch
-// files, the terminal, the clock or the environment. Poisoning the names of such calls turns
-// any use of them into a compile error. It must be the last include, because the poison
-// also hits the standard headers' own uses of these names. A test checks that every .cpp of
-// both folders ends its includes with this header. Give it a block of its own after a
-// comment line, e.g. "// Last: no I/O in this file.", so that include sorting leaves it last.
+// Included last by every .cpp of records/, engine/ and the rules of a turn in game/: that
+// code computes and never touches files, the terminal, the clock or the environment.
+// Poisoning the names of such calls turns any use of them into a compile error. It must be
+// the last include, because the poison also hits the standard headers' own uses of these
+// names. A test checks that every such .cpp ends its includes with this header. Give it a
+// block of its own after a comment line, e.g. "// Last: no I/O in this file.", so that
+// include sorting leaves it last.
 
 #pragma GCC poison printf fprintf vprintf vfprintf dprintf puts fputs putchar fputc putc
 #pragma GCC poison fwrite fread fgets fgetc getc getchar gets scanf fscanf vscanf vfscanf

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "console/kit.h"
+#include "console/session_view.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 #include "reports/report_line.h"
 #include "reports/reports.h"
 
@@ -17,14 +17,12 @@ constexpr std::uint8_t N = kNormalAttribute;
 constexpr std::uint8_t H = kHeadingAttribute;
 constexpr std::uint8_t kFourthStoreAttribute = 0x0B;
 
-int storesInMarket(const SessionState& session) {
-  return std::clamp<int>(session.storeCount, 0, 4);
-}
+int storesInMarket(const SessionView& session) { return std::clamp<int>(session.storeCount, 0, 4); }
 
 }  // namespace
 
-void showNetWorthComparison(Kit& kit, SessionState& session, MarketState& market) {
-  beginReport(kit, " NET WORTH COMPARISON ");
+ScreenExit showNetWorthComparison(Kit& kit, const SessionView& session, const MarketState& market) {
+  beginReport(kit, session, " NET WORTH COMPARISON ");
 
   ReportLine(kit, 12, 7, H).text("STORE No.");
   ReportLine(kit, 12, 9).text("NET PROFIT .................");
@@ -51,11 +49,11 @@ void showNetWorthComparison(Kit& kit, SessionState& session, MarketState& market
   }
   kit.setTextAttribute(N);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
-void showShareOfMarket(Kit& kit, SessionState& session, MarketState& market) {
-  beginReport(kit, " SHARE OF MARKET ");
+ScreenExit showShareOfMarket(Kit& kit, const SessionView& session, const MarketState& market) {
+  beginReport(kit, session, " SHARE OF MARKET ");
 
   ReportLine(kit, 18, 4, H).text("--- MARKET SHARE % BY DEPT ---");
   ReportLine(kit, 64, 4, H).text("SALES ITEMS");
@@ -82,17 +80,16 @@ void showShareOfMarket(Kit& kit, SessionState& session, MarketState& market) {
   }
   kit.setTextAttribute(N);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
-void showPastPerformance(Kit& kit, SessionState& session, MarketState& market) {
-  beginReport(kit, " PAST PERFORMANCE ");
+ScreenExit showPastPerformance(Kit& kit, const SessionView& session, const MarketState& market) {
+  beginReport(kit, session, " PAST PERFORMANCE ");
 
   const int periods = std::min<int>(session.currentPeriod, 6);
   if (periods == 0) {
     kit.showMessage(" THERE IS NO PAST PERFORMANCE TO DISPLAY", true);
-    endReport(kit);
-    return;
+    return endReport(kit);
   }
   kit.showMessage(" CURRENT Period on Left --- Up to 6 PREVIOUS Periods on Right", false);
   kit.setTextAttribute(N);
@@ -143,7 +140,7 @@ void showPastPerformance(Kit& kit, SessionState& session, MarketState& market) {
   }
   kit.setTextAttribute(N);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
 }  // namespace blax

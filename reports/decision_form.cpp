@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/kit.h"
+#include "console/number_readers.h"
+#include "console/session_view.h"
 #include "platform/scan_codes.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 #include "reports/number_format.h"
 
 namespace blax {
@@ -103,25 +106,26 @@ FieldValue valueOf(const DecisionRecord& d, int row) {
   return v;
 }
 
-void store(DecisionRecord& d, int row, const Kit& kit) {
+void store(DecisionRecord& d, int row, const FieldValue& v) {
+  const auto integer = static_cast<std::int16_t>(v.integer);
   if (row <= 8)
-    d.marginPercent[row - 4] = kit.parsedReal;
+    d.marginPercent[row - 4] = v.real;
   else if (row <= 12)
-    d.goodsOrdered[row - 8] = kit.parsedReal;
+    d.goodsOrdered[row - 8] = v.real;
   else if (row <= 16)
-    d.saleItems[row - 12] = static_cast<std::uint8_t>(kit.parsedInteger);
+    d.saleItems[row - 12] = static_cast<std::uint8_t>(integer);
   else if (row == 17)
-    d.advertising = kit.parsedReal;
+    d.advertising = v.real;
   else if (row == 18)
-    d.promotionsPercent = kit.parsedReal;
+    d.promotionsPercent = v.real;
   else if (row == 19)
-    d.staffChangeDept2 = kit.parsedInteger;
+    d.staffChangeDept2 = integer;
   else if (row == 20)
-    d.staffChangeDepts134 = kit.parsedInteger;
+    d.staffChangeDepts134 = integer;
   else if (row == 21)
-    d.borrow = kit.parsedReal;
+    d.borrow = v.real;
   else
-    d.repayLoan = kit.parsedReal;
+    d.repayLoan = v.real;
 }
 
 std::string formatValue(const FieldLayout& f, const FieldValue& v) {
@@ -129,9 +133,9 @@ std::string formatValue(const FieldLayout& f, const FieldValue& v) {
                         : formatFixed(v.real, f.valueWidth, f.decimals);
 }
 
-void drawForm(Kit& kit, const MarketState& market, int s) {
+void drawForm(Kit& kit, const SessionView& session, const MarketState& market, int s) {
   kit.reportTitle = " DECISION INPUT ";
-  kit.drawReportHeader();
+  kit.drawReportHeader(session);
   drawDecisionLegend(kit);
   kit.write(5, 3, 0x0E, "LAST");
   kit.write(31, 3, 0x0E, "D E C I S I O N S");
@@ -146,21 +150,32 @@ void drawForm(Kit& kit, const MarketState& market, int s) {
   }
 }
 
-void readField(Kit& kit, Reader reader) {
+// The value of the text typed on a row; nullopt when it does not read or is out of range.
+std::optional<FieldValue> readField(Reader reader, std::string_view text) {
+  auto real = [](std::optional<Real6> r) -> std::optional<FieldValue> {
+    if (!r) return std::nullopt;
+    return FieldValue{*r, 0};
+  };
+  auto whole = [](std::optional<std::int16_t> i) -> std::optional<FieldValue> {
+    if (!i) return std::nullopt;
+    return FieldValue{Real6(), *i};
+  };
   switch (reader) {
     case Reader::kPercent:
-      kit.readPercent();
-      break;
-    case Reader::kNonNegativeReal:
-      kit.readNonNegativeReal();
-      break;
+      return real(readPercent(text));
+    case Reader::kNonNegativeReal: {
+      const std::optional<Real6> money = readNonNegativeReal(text);
+      // Exponent notation must not get round the six digits of a money field: a figure of
+      // that size would overflow the market computation and end the game.
+      if (money && *money > kMaxMoney) return std::nullopt;
+      return real(money);
+    }
     case Reader::kNonNegativeInteger:
-      kit.readNonNegativeInteger();
-      break;
+      return whole(readNonNegativeInteger(text));
     case Reader::kInteger:
-      kit.readInteger();
-      break;
+      return whole(readInteger(text));
   }
+  return std::nullopt;
 }
 
 bool staffCountValid(int current, std::int16_t pending) {
@@ -170,81 +185,65 @@ bool staffCountValid(int current, std::int16_t pending) {
 
 class DecisionForm {
  public:
-  DecisionForm(Kit& kit, SessionState& session, MarketState& market)
+  DecisionForm(Kit& kit, const SessionView& session, MarketState& market)
       : kit_(kit), session_(session), market_(market), s_(session.currentStore) {}
 
-  void run() {
-    drawForm(kit_, market_, s_);
+  ScreenExit run() {
+    drawForm(kit_, session_, market_, s_);
     for (;;) {
-      kit_.readKey();
-      const std::uint8_t key = kit_.lastKeyScan;
-      if (key == scan::kEsc) {
-        session_.quitRequested = true;
-        return;
-      }
-      if (key == scan::kEnd) return;
+      const std::uint8_t key = kit_.readKey().scan;
+      if (key == scan::kEsc) return ScreenExit::kQuit;
+      if (key == scan::kEnd) return ScreenExit::kBack;
       if (key == scan::kEnter) break;
     }
     if (session_.decisionsSubmitted[s_]) {
       kit_.showMessage("Your calculations are completed, NO FURTHER INPUT for this period.", true);
       drawDecisionLegend(kit_);
-      return;
+      return ScreenExit::kBack;
     }
-    fieldLoop();
+    return fieldLoop();
   }
 
  private:
-  void fieldLoop() {
+  ScreenExit fieldLoop() {
     int row = kFirstRow;
-    while (!session_.quitRequested) {
+    for (;;) {
       const FieldLayout& f = layoutOf(row);
-      kit_.editText.clear();
-      kit_.fieldAccepted = false;
-      kit_.parsedReal = Real6();
-      kit_.parsedInteger = 0;
-      kit_.editLine(0x07, row, f.editColumn, kFieldAttribute, row, f.editColumn, f.editWidth, "",
-                    kit_.editText);
-      switch (kit_.lastKeyScan) {
-        case scan::kEsc:
-          session_.quitRequested = true;
-          return;
-        case scan::kUp:
+      const EditResult entry = kit_.editLine(0x07, row, f.editColumn, kFieldAttribute, row,
+                                             f.editColumn, f.editWidth, "");
+      switch (entry.end) {
+        case EditEnd::kEsc:
+          return ScreenExit::kQuit;
+        case EditEnd::kUp:
           kit_.write(kMaskColumn, row, 0x07, f.mask);
           row = row == kFirstRow ? kLastRow : row - 1;
           break;
-        case scan::kDown:
+        case EditEnd::kDown:
           kit_.write(kMaskColumn, row, 0x07, f.mask);
           row = row == kLastRow ? kFirstRow : row + 1;
           break;
-        case scan::kEnd:
-          return;
-        case scan::kEnter:
-          if (enter(row)) row = row == kLastRow ? kFirstRow : row + 1;
-          break;
-        default:
+        case EditEnd::kEnd:
+          return ScreenExit::kBack;
+        case EditEnd::kEnter:
+          if (enter(row, entry.text)) row = row == kLastRow ? kFirstRow : row + 1;
           break;
       }
     }
   }
 
-  // Handles Enter on `row`; true when the entry is accepted.
-  bool enter(int row) {
+  // Handles Enter on `row` with the text typed; true when the entry is accepted.
+  bool enter(int row, const std::string& text) {
     const FieldLayout& f = layoutOf(row);
     DecisionRecord& working = market_.workingDecisions[s_];
-    if (!kit_.editText.empty()) {
-      readField(kit_, f.reader);
-      // Exponent notation must not get round the six digits of a money field: a figure of
-      // that size would overflow the market computation and end the game.
-      if (f.reader == Reader::kNonNegativeReal && kit_.parsedReal > kMaxMoney) {
-        kit_.fieldAccepted = false;
-      }
-      if (!kit_.fieldAccepted) {
+    if (!text.empty()) {
+      const std::optional<FieldValue> value = readField(f.reader, text);
+      if (!value) {
         message(" INPUT ERROR");
         return false;
       }
-      store(working, row, kit_);
-      if (row == 19) pendingDept2_ = kit_.parsedInteger;
-      if (row == 20) pendingDepts134_ = kit_.parsedInteger;
+      store(working, row, *value);
+      if (row == 19) pendingDept2_ = working.staffChangeDept2;
+      if (row == 20) pendingDepts134_ = working.staffChangeDepts134;
     }
     kit_.write(f.workingColumn, row, 0x07, formatValue(f, valueOf(working, row)));
     kit_.write(kMaskColumn, row, 0x07, f.mask);
@@ -264,7 +263,7 @@ class DecisionForm {
   }
 
   Kit& kit_;
-  SessionState& session_;
+  const SessionView& session_;
   MarketState& market_;
   int s_;
   std::int16_t pendingDept2_ = 0;
@@ -281,9 +280,9 @@ void drawDecisionLegend(Kit& kit) {
   kit.write(63, 25, 0x4F, kEscLabel);
 }
 
-void runDecisionForm(Kit& kit, SessionState& session, MarketState& market) {
-  if (session.currentStore < 1 || session.currentStore > 4) return;
-  DecisionForm(kit, session, market).run();
+ScreenExit runDecisionForm(Kit& kit, const SessionView& session, MarketState& market) {
+  if (session.currentStore < 1 || session.currentStore > 4) return ScreenExit::kBack;
+  return DecisionForm(kit, session, market).run();
 }
 
 }  // namespace blax

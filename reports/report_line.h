@@ -51,12 +51,12 @@ class ReportLine {
 
 // The frame every report shares: the title in the common header above the body, and the
 // return legend, which waits for End or Esc, below it.
-inline void beginReport(Kit& kit, std::string_view title) {
+inline void beginReport(Kit& kit, const SessionView& session, std::string_view title) {
   kit.reportTitle = std::string(title);
-  kit.drawReportHeader();
+  kit.drawReportHeader(session);
   kit.setTextAttribute(kNormalAttribute);
 }
-inline void endReport(Kit& kit) { kit.showReturnLegend(); }
+inline ScreenExit endReport(Kit& kit) { return kit.showReturnLegend(); }
 
 // The store label of the comparison reports: " t " in reportAttributeA.
 inline void storeLabel(ReportLine& line, const Kit& kit, int store, std::uint8_t after) {

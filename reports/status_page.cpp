@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
+#include "console/session_view.h"
 #include "records/market_state.h"
 #include "records/records.h"
-#include "records/session_state.h"
 #include "reports/number_format.h"
 
 namespace blax {
@@ -90,7 +90,7 @@ std::string rightAligned(const std::string& s, int width) {
   return std::string(width - s.size(), ' ') + s;
 }
 
-void header(PageWriter& w, const SessionState& session, const MarketState& market, int store,
+void header(PageWriter& w, const SessionView& session, const MarketState& market, int store,
             int hour, int minute) {
   const PrinterCodes& c = w.codes();
   // logDate is YYMMDD, set from the system date when the program started.
@@ -283,7 +283,7 @@ void operatingStatement(PageWriter& w, const StoreDetailRecord& sd, const Decisi
   w.text(separator({92})).endLine();
 }
 
-void competition(PageWriter& w, const SessionState& session, const HistoryRecord& h) {
+void competition(PageWriter& w, const SessionView& session, const HistoryRecord& h) {
   w.blanks(92).text("| NOTES").endLine();
   w.text("COMPETITION").blanks(81).text("|").endLine();
   w.blanks(32).text("NET").blanks(24).text("NET").blanks(10).text("GROSS").blanks(7);
@@ -332,7 +332,7 @@ const PrinterCodes& printerCodes(PrinterFamily family) {
   return family == PrinterFamily::kHpDeskJet ? kHp : kEpson;
 }
 
-StatusPage buildStatusPage(PrinterFamily family, const SessionState& session,
+StatusPage buildStatusPage(PrinterFamily family, const SessionView& session,
                            const MarketState& market, int store, int hour, int minute) {
   PageWriter w(printerCodes(family));
   header(w, session, market, store, hour, minute);

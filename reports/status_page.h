@@ -10,7 +10,7 @@
 namespace blax {
 
 struct MarketState;
-struct SessionState;
+struct SessionView;
 
 enum class PrinterFamily { kEpson, kHpDeskJet };
 
@@ -35,7 +35,7 @@ struct StatusPage {
 // The page for store `store` (1..4) of the market being played. The date is the start-up
 // date kept in market.systemLog.logDate (YYMMDD); hour and minute are the time printing
 // starts.
-StatusPage buildStatusPage(PrinterFamily family, const SessionState& session,
+StatusPage buildStatusPage(PrinterFamily family, const SessionView& session,
                            const MarketState& market, int store, int hour, int minute);
 
 // "REPORT-A-S1-P03.TXT": the name of the plain-text copy, made only of the area letter

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "console/kit.h"
+#include "console/session_view.h"
 #include "platform/printer_host.h"
 #include "platform/scan_codes.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 #include "reports/report_line.h"
 #include "reports/reports.h"
 #include "reports/status_page.h"
@@ -30,8 +30,8 @@ bool anyPortOnLine(PrinterPorts& printer) {
   return false;
 }
 
-void printPage(Kit& kit, SessionState& session, MarketState& market, PrinterPorts& printer,
-               PrinterFamily family, const std::string& workingDirectory) {
+void printPage(Kit& kit, const SessionView& session, const MarketState& market,
+               PrinterPorts& printer, PrinterFamily family, const std::string& workingDirectory) {
   const int store = session.currentStore;
   const DateTime now = kit.pc().clock.now();
   const StatusPage page = buildStatusPage(family, session, market, store, now.hour, now.minute);
@@ -55,19 +55,18 @@ void printPage(Kit& kit, SessionState& session, MarketState& market, PrinterPort
 
 }  // namespace
 
-void printStatusReport(Kit& kit, SessionState& session, MarketState& market, PrinterPorts& printer,
-                       const std::string& workingDirectory) {
-  if (session.currentStore < 1 || session.currentStore > 4) return;
-  beginReport(kit, " PRINTED REPORT ");
+ScreenExit printStatusReport(Kit& kit, const SessionView& session, const MarketState& market,
+                             PrinterPorts& printer, const std::string& workingDirectory) {
+  if (session.currentStore < 1 || session.currentStore > 4) return ScreenExit::kBack;
+  beginReport(kit, session, " PRINTED REPORT ");
 
   kit.write(7, 6, kChoiceAttribute, "The default is an EPSON FX or LQ compatible printer.");
   kit.write(7, 7, kChoiceAttribute,
             "Press < D > if you wish to use an HP DeskJet compatible printer.");
   kit.write(7, 8, kChoiceAttribute, "press any other key to go with the default ......");
 
-  kit.readKey();
   const PrinterFamily family =
-      kit.lastKeyScan == scan::kD ? PrinterFamily::kHpDeskJet : PrinterFamily::kEpson;
+      kit.readKey().scan == scan::kD ? PrinterFamily::kHpDeskJet : PrinterFamily::kEpson;
   kit.write(20, 10, kAssumedAttribute,
             family == PrinterFamily::kHpDeskJet ? " HP DeskJet compatibility assumed ... "
                                                 : " EPSON FX or LQ compatibility assumed ... ");
@@ -85,10 +84,10 @@ void printStatusReport(Kit& kit, SessionState& session, MarketState& market, Pri
       .text(" TO RETURN TO MAIN MENU ");
 
   for (;;) {
-    kit.readKey();
+    const std::uint8_t key = kit.readKey().scan;
     const bool ready = anyPortOnLine(printer);
-    if (kit.lastKeyScan == scan::kEnd) break;
-    if (kit.lastKeyScan == scan::kEnter) {
+    if (key == scan::kEnd) break;
+    if (key == scan::kEnter) {
       if (ready) {
         printPage(kit, session, market, printer, family, workingDirectory);
         break;
@@ -97,7 +96,7 @@ void printStatusReport(Kit& kit, SessionState& session, MarketState& market, Pri
     }
   }
 
-  endReport(kit);
+  return endReport(kit);
 }
 
 }  // namespace blax

@@ -2,8 +2,8 @@
 // operating statement.
 
 #include "console/kit.h"
+#include "console/session_view.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
 #include "reports/report_line.h"
 #include "reports/reports.h"
 
@@ -13,16 +13,16 @@ namespace {
 
 constexpr std::uint8_t H = kHeadingAttribute;
 
-bool storeSelected(const SessionState& session) {
+bool storeSelected(const SessionView& session) {
   return session.currentStore >= 1 && session.currentStore <= 4;
 }
 
 }  // namespace
 
-void showBalanceSheet(Kit& kit, SessionState& session, MarketState& market) {
-  if (!storeSelected(session)) return;
+ScreenExit showBalanceSheet(Kit& kit, const SessionView& session, const MarketState& market) {
+  if (!storeSelected(session)) return ScreenExit::kBack;
   const StoreDetailRecord& sd = market.storeRecords[session.currentStore];
-  beginReport(kit, " BALANCE SHEET ");
+  beginReport(kit, session, " BALANCE SHEET ");
 
   ReportLine(kit, 21, 5, H).text("ASSETS");
   ReportLine(kit, 26, 6).text("CASH ................... ").fixed(sd.cash, 6, 0);
@@ -50,14 +50,14 @@ void showBalanceSheet(Kit& kit, SessionState& session, MarketState& market) {
       .blanks(10)
       .fixed(sd.netWorth, 6, 0);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
-void showCashManagement(Kit& kit, SessionState& session, MarketState& market) {
-  if (!storeSelected(session)) return;
+ScreenExit showCashManagement(Kit& kit, const SessionView& session, const MarketState& market) {
+  if (!storeSelected(session)) return ScreenExit::kBack;
   const StoreDetailRecord& sd = market.storeRecords[session.currentStore];
   const DecisionRecord& dr = market.submittedDecisions[session.currentStore];
-  beginReport(kit, " CASH MANAGEMENT ");
+  beginReport(kit, session, " CASH MANAGEMENT ");
 
   ReportLine(kit, 2, 3)
       .text("TOTAL CASH AVAILABLE . . . . . . . . . . . . .")
@@ -109,13 +109,13 @@ void showCashManagement(Kit& kit, SessionState& session, MarketState& market) {
       .attr(H)
       .fixed(sd.emergencyLoan, 6, 0);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
-void showGeneralReport(Kit& kit, SessionState& session, MarketState& market) {
-  if (!storeSelected(session)) return;
+ScreenExit showGeneralReport(Kit& kit, const SessionView& session, const MarketState& market) {
+  if (!storeSelected(session)) return ScreenExit::kBack;
   const StoreDetailRecord& sd = market.storeRecords[session.currentStore];
-  beginReport(kit, " GENERAL REPORT ");
+  beginReport(kit, session, " GENERAL REPORT ");
 
   ReportLine(kit, 27, 5, H).text(" TOTAL     DEPT 1     DEPT 2     DEPT 3").text("     DEPT 4");
 
@@ -168,13 +168,13 @@ void showGeneralReport(Kit& kit, SessionState& session, MarketState& market) {
       .text("NUMBER OF CUSTOMERS ................   ")
       .integer(sd.customerCount, 5);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
-void showOperatingStatement(Kit& kit, SessionState& session, MarketState& market) {
-  if (!storeSelected(session)) return;
+ScreenExit showOperatingStatement(Kit& kit, const SessionView& session, const MarketState& market) {
+  if (!storeSelected(session)) return ScreenExit::kBack;
   const StoreDetailRecord& sd = market.storeRecords[session.currentStore];
-  beginReport(kit, " OPERATING STATEMENT ");
+  beginReport(kit, session, " OPERATING STATEMENT ");
 
   ReportLine(kit, 16, 3, H)
       .text(" TOTAL    %   DEPT 1   %   DEPT 2   %")
@@ -267,7 +267,7 @@ void showOperatingStatement(Kit& kit, SessionState& session, MarketState& market
       .blanks(5)
       .fixed(sd.netProfitPercent, 4, 1);
 
-  endReport(kit);
+  return endReport(kit);
 }
 
 }  // namespace blax

@@ -7,19 +7,17 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "apps/blaxsim/decisions_csv.h"
-#include "apps/blaxsim/results_csv.h"
-#include "apps/blaxsim/simulation.h"
 #include "blax_version.h"
-#include "filebase/new_market.h"
+#include "export/decisions_csv.h"
+#include "export/results_csv.h"
+#include "filebase/factor_file.h"
+#include "game/simulated_market.h"
 #include "records/fatal_error.h"
-#include "records/records.h"
 
 namespace {
 
@@ -62,29 +60,6 @@ int usageError(const std::string& message) {
   return 2;
 }
 
-std::optional<blax::FactorTable> readFactorFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be opened";
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes(blax::FactorTable::kSize);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
-    error =
-        path + ": holds fewer than 163 factors (" + std::to_string(in.gcount()) + " of 978 bytes)";
-    return std::nullopt;
-  }
-  const auto table =
-      blax::FactorTable::decode(std::span<const std::uint8_t, blax::FactorTable::kSize>(
-          bytes.data(), blax::FactorTable::kSize));
-  if (const auto refusal = blax::checkFactors(table)) {
-    error = path + ":" + *refusal;
-    return std::nullopt;
-  }
-  return table;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,7 +100,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  const auto factors = readFactorFile(factorPath, error);
+  const auto factors = blax::readFactorFile(factorPath, error);
   if (!factors) {
     std::cerr << "blaxsim: " << error << "\n";
     return 1;
@@ -152,26 +127,13 @@ int main(int argc, char** argv) {
       blax::writeResultsLine(std::cout, 0, 1, s, sim.market.storeRecords[s]);
     }
     for (int p = 1; p <= periods; ++p) {
-      for (const auto& change : changes) {
-        if (change.period != p) continue;
-        blax::DecisionRecord& d = sim.market.workingDecisions[change.store];
-        blax::applyDecisionChange(change, d);
-        // The decision form refuses a staff change that leaves a count outside 1..254.
-        const auto& store = sim.market.storeRecords[change.store];
-        const int dept2 = store.staffDept2 + d.staffChangeDept2;
-        const int depts134 = store.staffDepts134 + d.staffChangeDepts134;
-        if (dept2 < 1 || dept2 > 254 || depts134 < 1 || depts134 > 254) {
-          std::cerr << "blaxsim: " << decisionsPath << ": line " << change.line
-                    << ": the staff change makes a staff count of "
-                    << (dept2 < 1 || dept2 > 254 ? dept2 : depts134) << " in period " << p
-                    << ", outside 1 - 254\n";
-          return 1;
-        }
+      if (const auto refused = blax::applyPeriodChanges(changes, p, sim.market)) {
+        std::cerr << "blaxsim: " << decisionsPath << ": " << *refused << "\n";
+        return 1;
       }
-      const int period = sim.session.currentPeriod;
-      blax::playPeriod(sim);
+      const blax::PeriodEndResult result = blax::playPeriod(sim);
       for (int s = 1; s <= stores; ++s) {
-        blax::writeResultsLine(std::cout, p, period, s, sim.market.storeRecords[s]);
+        blax::writeResultsLine(std::cout, p, result.computedPeriod, s, sim.market.storeRecords[s]);
       }
     }
   } catch (const blax::FatalError& e) {

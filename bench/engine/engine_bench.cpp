@@ -1,5 +1,6 @@
-// The cost of a period end for a four-store market, and of Real6 arithmetic against the
-// same operations on double (printed as ratios after the runs).
+// The cost of a turn for a four-store market (every store commits, the period ends), and
+// of Real6 arithmetic against the same operations on double (printed as ratios after the
+// runs).
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/blaxsim/simulation.h"
-#include "game/period_end.h"
+#include "game/simulated_market.h"
 #include "records/real6.h"
 #include "records/records.h"
 
@@ -29,8 +29,9 @@ void BM_PeriodEndFourStores(benchmark::State& state) {
   blax::SimulatedMarket sim = blax::startSimulatedMarket(shippedFactors(), 4);
   for (auto _ : state) {
     // Default play settles into a steady state, so every round computes the same kind of
-    // period.
-    blax::runPeriodEnd(sim.market, sim.session, sim.trend, "000101", " 000");
+    // period; the period number is wound back before the game would end.
+    if (sim.session.currentPeriod == blax::kSimulatedGameLength) sim.session.currentPeriod = 2;
+    blax::playPeriod(sim);
     benchmark::DoNotOptimize(sim.market.storeRecords[4].netWorth);
   }
 }

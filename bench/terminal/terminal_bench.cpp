@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
   try {
     auto terminal = blax::openTerminal();
     blax::Pc& pc = terminal->pc();
-    blax::SessionState session;
-    blax::Kit kit(pc, session);
+    blax::Kit kit(pc);
     fullScreen(kit);
     if (mode == "first") {
       pc.events.pollEvents();
@@ -47,12 +46,12 @@ int main(int argc, char** argv) {
     };
     acknowledge("ready");
     for (;;) {
-      kit.readKey();
-      if (kit.lastKeyScan == blax::scan::kEsc) break;
-      if (kit.lastKeyChar == 'x') {
+      const blax::KeyStroke key = kit.readKey();
+      if (key.scan == blax::scan::kEsc) break;
+      if (key.ch == 'x') {
         kit.writeChar(40, 12, 0x1E, '#');  // same attribute as the box's inside
         acknowledge("x");
-      } else if (kit.lastKeyChar == 'c') {
+      } else if (key.ch == 'c') {
         kit.writeChar(40, 13, 0x4F, '#');
         acknowledge("c");
       }

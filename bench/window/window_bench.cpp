@@ -46,15 +46,14 @@ int main(int argc, char** argv) {
       pending = nullptr;
     };
     auto window = blax::openWindow(std::move(options));
-    blax::SessionState session;
-    blax::Kit kit(window->pc(), session);
+    blax::Kit kit(window->pc());
     fullScreen(kit);
     kit.startClock(71, 24, 0x1A, false);
     bool flip = false;
     for (;;) {
-      kit.readKey();
-      if (kit.lastKeyScan == blax::scan::kEsc) break;
-      if (kit.lastKeyChar == 'x') {
+      const blax::KeyStroke key = kit.readKey();
+      if (key.scan == blax::scan::kEsc) break;
+      if (key.ch == 'x') {
         flip = !flip;
         kit.writeChar(40, 12, flip ? 0x4F : 0x1E, '#');
         pending = "x";

@@ -12,8 +12,7 @@ namespace {
 
 struct ClockTest : ::testing::Test {
   HeadlessPc h;
-  SessionState session;
-  Kit kit{h.pc(), session};
+  Kit kit{h.pc()};
   TextScreen& screen = h.screen();
 
   void ticks(int n) {
@@ -77,8 +76,7 @@ TEST(Clock, CarriesSecondsMinutesAndHours) {
   };
   for (auto& [start, after] : cases) {
     HeadlessPc h("", start);
-    SessionState session;
-    Kit kit(h.pc(), session);
+    Kit kit(h.pc());
     kit.startClock(71, 24, 0x1A, false);
     for (int i = 0; i < 18; ++i) h.timer().tick();
     EXPECT_EQ(h.text(71, 24, 8), after);
@@ -121,7 +119,7 @@ TEST_F(ClockTest, RunsWhileTheProgramWaitsForAKey) {
 
 TEST_F(ClockTest, TheKitRemovesItsTimerHookWhenItEnds) {
   {
-    Kit other(h.pc(), session);
+    Kit other(h.pc());
     other.startClock(71, 24, 0x1A, true);
     EXPECT_TRUE(h.timer().installed());
   }

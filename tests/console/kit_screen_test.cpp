@@ -16,8 +16,7 @@ namespace {
 
 struct KitTest : ::testing::Test {
   HeadlessPc h;
-  SessionState session;
-  Kit kit{h.pc(), session};
+  Kit kit{h.pc()};
   TextScreen& screen = h.screen();
 };
 
@@ -154,8 +153,7 @@ TEST_F(KitTest, WaitingMessageShowsStarsAndLeavesTheKeyForTheNextRead) {
   screen.put(1, 25, 'x', 0x07);
   kit.showMessage("Inactive store.", true);
   EXPECT_TRUE(hasRun(screen, 1, 25, 79, ' ', 0x74));  // blanked again after the key
-  kit.readKey();
-  EXPECT_EQ(kit.lastKeyScan, scan::kF2);
+  EXPECT_EQ(kit.readKey().scan, scan::kF2);
 }
 
 TEST_F(KitTest, WaitingMessageWhileWaiting) {
@@ -173,8 +171,8 @@ TEST_F(KitTest, WaitingMessageWhileWaiting) {
 TEST_F(KitTest, FinishedMessagesWaitOneAfterTheOther) {
   h.addKeys("a b");
   kit.showFinishedMessages();
-  kit.readKey();
-  EXPECT_EQ(kit.lastKeyChar, 'b');  // 'a' ended the first message and was flushed by the second
+  // 'a' ended the first message and was flushed by the second
+  EXPECT_EQ(kit.readKey().ch, 'b');
   EXPECT_EQ(h.scriptRemaining(), 0u);
 }
 
@@ -203,9 +201,8 @@ TEST_F(KitTest, AskYesNoShowsTheQuestionCutTo70) {
 
 TEST_F(KitTest, ReturnLegendReadsEndOrEsc) {
   h.addKeys("x Enter End");
-  kit.showReturnLegend();
-  EXPECT_EQ(session.lastCommand, scan::kEnd);
-  EXPECT_FALSE(session.quitRequested);
+  EXPECT_EQ(kit.showReturnLegend(), ScreenExit::kBack);
+  EXPECT_EQ(h.scriptRemaining(), 0u);
   EXPECT_TRUE(hasText(screen, 1, 25, " PRESS ", 0x74));
   EXPECT_TRUE(hasText(screen, 8, 25, " END ", 0x4F));
   EXPECT_TRUE(hasText(screen, 13, 25, " to RETURN to Main Menu,  PRESS ", 0x74));
@@ -213,18 +210,17 @@ TEST_F(KitTest, ReturnLegendReadsEndOrEsc) {
   EXPECT_TRUE(hasText(screen, 50, 25, " to QUIT BLAX.", 0x74));
 
   h.addKeys("Esc");
-  kit.showReturnLegend();
-  EXPECT_EQ(session.lastCommand, scan::kEsc);
-  EXPECT_TRUE(session.quitRequested);
+  EXPECT_EQ(kit.showReturnLegend(), ScreenExit::kQuit);
 }
 
 TEST_F(KitTest, ReportHeader) {
+  SessionView session;
   session.areaLetter = 'C';
   session.currentStore = 3;
   session.currentPeriod = 7;
   kit.reportTitle = " BALANCE SHEET ";
   screen.clear(0x17);
-  kit.drawReportHeader();
+  kit.drawReportHeader(session);
   EXPECT_TRUE(hasText(screen, 2, 1, " BLAX INC. ", 0x1A));
   EXPECT_TRUE(hasText(screen, 1, 1, "\xB2", 0x01));
   EXPECT_TRUE(hasText(screen, 13, 1, "\xB2", 0x01));
@@ -244,16 +240,17 @@ TEST_F(KitTest, ReportHeader) {
   }
   EXPECT_TRUE(hasRun(screen, 1, 24, 80, ' ', 0x17));
   session.currentPeriod = 12;
-  kit.drawReportHeader();
+  kit.drawReportHeader(session);
   EXPECT_TRUE(hasText(screen, 51, 1, "12", 0x1E));
 }
 
 TEST_F(KitTest, ReportScreenMatchesItsGoldenScreen) {
+  SessionView session;
   session.areaLetter = 'A';
   session.currentStore = 1;
   session.currentPeriod = 1;
   kit.reportTitle = " DECISION INPUT ";
-  kit.drawReportHeader();
+  kit.drawReportHeader(session);
   kit.drawBox(10, 6, 40, 12, 2, ' ', 0x0E, 0x10, 0x0F, 0x10);
   kit.drawShadow(10, 6, 40, 12, 219, 0x08, 0x00);
   kit.write(12, 8, 0x1F, "Margin dept. 1 ....");

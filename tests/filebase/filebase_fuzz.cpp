@@ -123,9 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const FatalError&) {
     return 0;
   }
-  SessionState session;
+  SaveTarget session;
   session.areaLetter = area;
-  session.storeCount = static_cast<std::int16_t>(stores);
+  session.storeCount = stores;
   m.storeRecords[1].cash = Real6(12345);
   if (!fb.saveSession(m, session).ok) std::abort();  // memory files never fail
   for (const auto& [name, bytes] : ops.files) {

@@ -73,9 +73,9 @@ TEST_P(FilebaseArea, LoadsAndSavesExactlyTheAreasRecords) {
   writeDistinctFilebase(dir.path());
   auto before = snapshot(dir.path());
 
-  SessionState session;
+  SaveTarget session;
   session.areaLetter = c.area;
-  session.storeCount = static_cast<std::int16_t>(c.stores);
+  session.storeCount = c.stores;
   session.continuingMarket = true;
   MarketState m;
   {
@@ -167,10 +167,10 @@ TEST(FilebaseSave, NewMarketRecordsAreaAndPeriodInTheLog) {
     Filebase fb(dir.path());
     MarketState m;
     startUp(fb, m);
-    SessionState session;
+    SaveTarget session;
     session.areaLetter = 'C';
     session.storeCount = 2;
-    session.currentPeriod = static_cast<std::uint8_t>(c.period);
+    session.currentPeriod = c.period;
     session.continuingMarket = c.continuing;
     fb.loadArea(m, 'C', 2);
     ASSERT_TRUE(fb.saveSession(m, session).ok);
@@ -406,7 +406,7 @@ TEST(FilebaseSummaries, SaveKeepsRecordsBeyondThe28th) {
   Filebase fb(dir.path());
   MarketState m;
   startUp(fb, m);
-  SessionState session;
+  SaveTarget session;
   session.areaLetter = 'G';
   session.storeCount = 4;
   session.continuingMarket = true;
@@ -546,10 +546,7 @@ TEST(FilebaseMessages, EveryFileErrorMessageFitsItsLineWithFileAndNumber) {
       Filebase fb(dir.path(), ops);
       MarketState m;
       startUp(fb, m);
-      SessionState session;
-      session.areaLetter = 'G';
-      session.storeCount = 4;
-      session.continuingMarket = true;
+      const SaveTarget session{'G', 4, 1, true};
       fb.loadArea(m, 'G', 4);
       // The first inspection (BISYSLOG.DAT, the longest name) or, after the commit point,
       // the marker's removal (BICOMMIT.MRK), failing for good.

@@ -58,8 +58,8 @@ class DeadAfterCrash : public FaultyFileOps {
   bool dead_ = false;
 };
 
-const SessionState kSession = [] {
-  SessionState s;
+const SaveTarget kSession = [] {
+  SaveTarget s;
   s.areaLetter = 'B';
   s.storeCount = 3;
   s.currentPeriod = 4;

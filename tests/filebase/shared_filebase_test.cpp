@@ -42,14 +42,7 @@ void setGroups(const fs::path& dir, unsigned group) {
   for (const char* f : kFiles) ASSERT_EQ(::chown((dir / f).c_str(), 0, group), 0) << f;
 }
 
-const SessionState kSession = [] {
-  SessionState s;
-  s.areaLetter = 'B';
-  s.storeCount = 3;
-  s.currentPeriod = 4;
-  s.continuingMarket = true;
-  return s;
-}();
+const SaveTarget kSession{'B', 3, 4, true};
 
 // Start-up (at 10 o'clock and `minute` minutes: each run later than the one before), area B
 // loaded and changed in memory, then the save; the save's result.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "console/kit.h"
 #include "game/main_screen.h"
 #include "platform/scan_codes.h"
@@ -11,9 +14,7 @@ namespace {
 struct LoopFixture : GameFixture {
   LoopFixture(std::string_view script, int stores) : GameFixture(script) {
     newMarketInMemory(stores);
-    drawMainScreen(kit(), session(), game.trend());
-    session().quitConfirmed = false;
-    session().lastCommand = 0;
+    drawMainScreen(kit(), session());
   }
   // Runs the command loop; true when it ended (quit confirmed), false when it waited for
   // a key after the script.
@@ -150,6 +151,35 @@ TEST(CommandLoop, PeriodEndComputesAndAdvances) {
   EXPECT_TRUE(mark == kTrendUp || mark == kTrendDown);
 }
 
+// The turns the loop makes, as an observer of the game hears of them.
+struct TurnLog : TurnObserver {
+  void onCommitted(const MarketState&, const SessionState&, int store) override {
+    events.push_back("committed " + std::to_string(store));
+  }
+  void onComputed(const MarketState&, const SessionState&, int period) override {
+    events.push_back("computed " + std::to_string(period));
+  }
+  void onGameFinished(const MarketState&, const SessionState&, const Ranking&) override {
+    events.push_back("finished");
+  }
+  void onSessionEnded(const MarketState&, const SessionState&, bool saved) override {
+    events.push_back(saved ? "saved" : "not saved");
+  }
+  std::vector<std::string> events;
+};
+
+TEST(CommandLoop, TellsTheTurnObserverOfEveryTurn) {
+  // A refused commit and a refused period end are no turns.
+  LoopFixture f("F1 F10 x F10 x End x F2 F10 x End x Esc y x n", 2);
+  f.session().gameLength = 1;
+  TurnLog log;
+  f.game.observeTurns(&log);
+  EXPECT_TRUE(f.loop());
+  f.game.endSession();  // the END OF GAME screen's key, then N to the save question
+  EXPECT_EQ(log.events, (std::vector<std::string>{"committed 1", "committed 2", "computed 1",
+                                                  "finished", "not saved"}));
+}
+
 TEST(CommandLoop, TheLastPeriodFinishesTheGame) {
   LoopFixture f("F1 F10 x F2 F10 x End x F2 B End", 2);
   f.session().gameLength = 1;
@@ -201,16 +231,15 @@ TEST(CommandLoop, HistogramKeyWithThePicture) {
 
 TEST(CommandLoop, QuitQuestion) {
   {
+    // Only Y or N answer; N goes back to the loop, which reads F2 next.
     LoopFixture f("F1 Esc x Enter n F2", 2);
     EXPECT_FALSE(f.loop());
-    EXPECT_FALSE(f.session().quitRequested);
     EXPECT_EQ(f.session().currentStore, 2);
   }
   {
     LoopFixture f("Esc Y", 2);
     EXPECT_TRUE(f.loop());
-    EXPECT_TRUE(f.session().quitRequested);
-    EXPECT_TRUE(f.session().quitConfirmed);
+    EXPECT_EQ(f.hp.scriptRemaining(), 0u);
   }
   {
     LoopFixture f("Esc", 2);
@@ -222,7 +251,6 @@ TEST(CommandLoop, QuitQuestion) {
 TEST(CommandLoop, EscInAScreenAsksAndNReturnsWithTheStoreSelected) {
   LoopFixture f("F1 I Esc n", 2);
   EXPECT_FALSE(f.loop());
-  EXPECT_FALSE(f.session().quitRequested);
   EXPECT_EQ(f.session().currentStore, 1);
   EXPECT_EQ(f.text(6, 3, 11), " BLAX INC. ");  // the main screen again
   EXPECT_EQ(f.text(35, 19, 1), "1");

@@ -8,10 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "filebase/new_market.h"
 #include "filebase/startup_stamp.h"
-#include "game/main_screen.h"
-#include "game/period_end.h"
+#include "game/turn.h"
 #include "initializer/initial_records.h"
 
 namespace blax::testing {
@@ -57,29 +55,19 @@ void writeEmptyFilebase(const std::filesystem::path& dir, const DateTime& at) {
 }
 
 void GameFixture::newMarketInMemory(int stores, char area, int gameLength) {
-  SessionState& s = session();
-  s.areaLetter = area;
-  s.storeCount = static_cast<std::int16_t>(stores);
-  s.currentPeriod = 1;
-  s.gameLength = static_cast<std::uint8_t>(gameLength);
-  s.continuingMarket = false;
-  const char* names[] = {"Alice", "Bob", "Carol", "Dave"};
-  for (int i = 1; i <= 4; ++i) {
-    s.managerName[i] = names[i - 1];
-    s.managerName[i].resize(16, ' ');
-  }
+  game.setStartStamp("930303", " 905");
   MarketState& m = market();
   m.factors = shippedFactors();
-  const int first = s.areaIndex() * 4;
-  for (int k = 1; k <= 4; ++k) {
+  const int first = (area - 'A') * 4;
+  for (int k = 1; k <= 4; ++k)
     m.activitySummaries[first + k].storeNumber = static_cast<std::uint8_t>(k);
-    m.activitySummaries[first + k].areaLetter = area;
+  NewMarket choice{area - 'A', stores, {}, gameLength};
+  const char* names[] = {"Alice", "Bob", "Carol", "Dave"};
+  for (int i = 1; i <= 4; ++i) choice.managerName[i] = names[i - 1];
+  if (startNewMarket(m, session(), choice) != StartResult::kStarted) {
+    throw std::invalid_argument("no such market");
   }
-  setUpNewMarket(m, s);
-  runInitialComputation(m, s);
-  initTrendIndicators(m, game.trend(), stores);
-  game.setStartStamp("930303", " 905");
-  s.currentStore = 0;
+  openMarket(m, session());
 }
 
 std::string GameFixture::messageLine() const {

@@ -4,6 +4,7 @@
 
 #include "console/kit.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/golden_screen.h"
 
 namespace blax::testing {
 namespace {
@@ -24,59 +25,14 @@ void expectAll(const GameFixture& f, std::initializer_list<Expect> items) {
   }
 }
 
-TEST(MainScreen, LayoutWithThreeStoresAndNoStore) {
+TEST(MainScreen, MatchesItsGoldenScreenAndStartsTheClock) {
+  // Three stores, no store selected, store 1 committed: no check mark shows.
   GameFixture f;
   f.newMarketInMemory(3, 'C');
   f.session().currentPeriod = 4;
   f.session().decisionsSubmitted[1] = true;
-  drawMainScreen(f.kit(), f.session(), f.game.trend());
-
-  expectAll(f, {
-                   {6, 3, " BLAX INC. ", 0x1A},
-                   {4, 5, " Market Area  C ", 0x1A},
-                   {27, 2, "Impact of Decisions in Previous Period", 0x74},
-                   {23, 3, "TOTAL SALES   GROSS MARGIN   NET PROFIT   NET WORTH", 0x70},
-                   {24, 11, "Time is money ...", 0x78},
-                   {24, 9, " I ", 0x4F},
-                   {28, 9, "DECISION INPUT", 0x0F},
-                   {3, 9, " F1 ", 0x5E},
-                   {10, 9, "STORE 1", 0x1E},
-                   {3, 13, " F3 ", 0x5E},
-                   {10, 13, "STORE 3", 0x1E},
-                   {3, 15, "    ", 0x5E},
-                   {10, 15, "         ", 0x1E},
-                   {3, 17, " F10 ", 0x5E},
-                   {10, 17, "STORE ", 0x1E},
-                   {3, 19, " END ", 0x5E},
-                   {10, 19, "PERIOD END", 0x1E},
-                   {3, 21, " ESC ", 0x5E},
-                   {10, 21, "QUIT", 0x1E},
-                   {24, 13, " R ", 0x20},
-                   {28, 13, "PRINTED REPORT", 0x07},
-                   {24, 15, " H ", 0x20},
-                   {28, 15, "HISTOGRAM", 0x07},
-                   {47, 9, " B ", 0x20},
-                   {52, 9, "BALANCE SHEET", 0x1B},
-                   {52, 15, "NET WORTH COMPARISON", 0x1B},
-                   {47, 21, " S ", 0x20},
-                   {52, 21, "SHARE OF MARKET", 0x1B},
-                   {24, 18, "PERIOD", 0x78},
-                   {34, 18, " 4", 0x70},
-                   {24, 19, "STORE No.  ", 0xF8},  // blinking without a store
-                   {35, 19, "  ", 0x77},
-                   {24, 20, "MANAGER", 0x78},
-                   {16, 17, " ", 0x11},
-                   {18, 9, " ", 0x11},  // no check mark while no store is selected
-               });
-  for (int x : {27, 42, 56, 69}) {
-    EXPECT_EQ(f.hp.charAt(x, 5), '=');
-    EXPECT_EQ(f.attr(x, 5), 0x71);
-    EXPECT_EQ(f.attr(x - 1, 5), 0x77);
-  }
-  EXPECT_EQ(f.hp.charAt(3, 2), cp437::kMediumShade);
-  EXPECT_EQ(f.attr(20, 5), 0x03);
-  EXPECT_EQ(f.hp.charAt(2, 24), cp437::kMediumShade);
-  EXPECT_EQ(f.attr(1, 25), 0x74);
+  drawMainScreen(f.kit(), f.session());
+  EXPECT_TRUE(matchesGoldenScreen(f.hp.screen(), "tests/game/golden/main_screen.txt"));
   // Started on the first drawing, at column 71 of row 24.
   EXPECT_TRUE(f.session().clockStarted);
   EXPECT_TRUE(f.kit().clockInstalled());
@@ -85,45 +41,16 @@ TEST(MainScreen, LayoutWithThreeStoresAndNoStore) {
   // Drawn again after a screen that painted over the clock's row, the running clock is
   // whole again at once, with its blank on either side.
   f.kit().write(1, 24, 0x07, std::string(79, 'X'));
-  drawMainScreen(f.kit(), f.session(), f.game.trend());
+  drawMainScreen(f.kit(), f.session());
   EXPECT_EQ(f.text(70, 24, 10), "  9:05:07 ");
   EXPECT_EQ(f.attr(70, 24), 0x1A);
   EXPECT_EQ(f.hp.charAt(69, 24), cp437::kMediumShade);
 }
 
-TEST(MainScreen, EdgesOfTheBoxesAndPanels) {
-  GameFixture f;
-  f.newMarketInMemory(4);
-  drawMainScreen(f.kit(), f.session(), f.game.trend());
-  struct Cell {
-    int x, y;
-    std::uint8_t ch, attr;
-  };
-  constexpr std::uint8_t kShade = cp437::kMediumShade;
-  const Cell cells[] = {
-      {1, 1, ' ', 0x70},     {79, 1, ' ', 0x70},   {1, 23, ' ', 0x70},     {79, 23, ' ', 0x70},
-      {2, 4, ' ', 0x00},     {78, 6, ' ', 0x00},   {1, 4, ' ', 0x70},      {79, 6, ' ', 0x70},
-      {2, 7, ' ', 0x70},     {3, 2, kShade, 0x03}, {20, 2, kShade, 0x03},  {3, 5, kShade, 0x03},
-      {20, 5, kShade, 0x03}, {2, 2, ' ', 0x70},    {21, 2, ' ', 0x70},     {21, 5, ' ', 0x00},
-      {3, 6, ' ', 0x00},     {2, 8, ' ', 0x1F},    {21, 22, ' ', 0x1F},    {1, 8, ' ', 0x70},
-      {22, 8, ' ', 0x70},    {2, 23, ' ', 0x70},   {46, 8, ' ', 0x1F},     {72, 22, ' ', 0x1F},
-      {45, 8, ' ', 0x70},    {73, 8, ' ', 0x70},   {23, 8, ' ', 0x0F},     {44, 10, ' ', 0x0F},
-      {23, 11, ' ', 0x70},   {44, 11, ' ', 0x70},  {23, 12, ' ', 0x0F},    {44, 16, ' ', 0x0F},
-      {23, 17, ' ', 0x70},   {45, 12, ' ', 0x70},  {1, 24, kShade, 0x03},  {69, 24, kShade, 0x03},
-      {1, 25, ' ', 0x74},    {79, 25, ' ', 0x74},  {23, 21, kShade, 0x74}, {44, 21, kShade, 0x74},
-      {26, 5, ' ', 0x77},    {28, 5, ' ', 0x77},   {68, 5, ' ', 0x77},     {70, 5, ' ', 0x77},
-      {67, 5, ' ', 0x00},    {71, 5, ' ', 0x00},
-  };
-  for (const Cell& c : cells) {
-    EXPECT_EQ(f.hp.charAt(c.x, c.y), c.ch) << c.x << "," << c.y;
-    EXPECT_EQ(f.attr(c.x, c.y), c.attr) << c.x << "," << c.y;
-  }
-}
-
 TEST(MainScreen, TwoStoresBlankTheThirdAndFourthKeys) {
   GameFixture f;
   f.newMarketInMemory(2);
-  drawMainScreen(f.kit(), f.session(), f.game.trend());
+  drawMainScreen(f.kit(), f.session());
   expectAll(f, {{3, 13, "    ", 0x5E}, {10, 13, "         ", 0x1E}, {3, 15, "    ", 0x5E}});
 }
 
@@ -133,7 +60,7 @@ TEST(StoreSelector, SelectedStoreShowsNameChecksAndItsNumber) {
   f.session().managerName[2] = "Bartholomew Kidd";  // 16 characters: 15 fit in the field
   f.session().decisionsSubmitted[1] = true;
   f.session().decisionsSubmitted[4] = true;
-  drawMainScreen(f.kit(), f.session(), f.game.trend());
+  drawMainScreen(f.kit(), f.session());
   f.session().currentStore = 2;
   drawStoreSelector(f.kit(), f.session());
 
@@ -165,7 +92,7 @@ TEST(TrendIndicators, ArrowsOfTheSelectedStore) {
   TrendState& t = f.game.trend();
   // Before any period end every store shows '=' (in the "not up" attribute).
   f.session().currentStore = 1;
-  drawTrendIndicators(f.kit(), f.session(), t);
+  drawTrendIndicators(f.kit(), f.session());
   for (int x : {27, 42, 56, 69}) {
     EXPECT_EQ(f.hp.charAt(x, 5), '=');
     EXPECT_EQ(f.attr(x, 5), 0x74);
@@ -175,7 +102,7 @@ TEST(TrendIndicators, ArrowsOfTheSelectedStore) {
   t.trendIndicator[2][3] = kTrendDown;
   t.trendIndicator[2][4] = kTrendUp;
   f.session().currentStore = 2;
-  drawTrendIndicators(f.kit(), f.session(), t);
+  drawTrendIndicators(f.kit(), f.session());
   EXPECT_EQ(f.hp.charAt(27, 5), 24);
   EXPECT_EQ(f.attr(27, 5), 0x70);
   EXPECT_EQ(f.hp.charAt(42, 5), 25);

@@ -172,7 +172,6 @@ TEST(MarketMenu, EscInANewMarketEntryLeavesTheLegendAway) {
   testing::GameFixture f("Enter 1 Esc");
   testing::writeEmptyFilebase(f.dir.path(), DateTime{1993, 3, 1, 16, 30, 0, 0});
   EXPECT_THROW(f.game.run(), ScriptExhausted);
-  EXPECT_TRUE(f.session().quitRequested);
   EXPECT_EQ(f.text(1, 20, 26), "Market area assigned is A.");
   for (int y = 19; y <= 24; y += 3) {
     EXPECT_EQ(f.hp.charAt(30, y), cp437::kDarkShade) << y;

@@ -10,6 +10,7 @@
 #include "platform/headless.h"
 #include "records/fatal_error.h"
 #include "tests/filebase/filebase_fixture.h"
+#include "tests/support/golden_screen.h"
 
 namespace blax {
 namespace {
@@ -114,20 +115,6 @@ struct ScreenRun {
   HeadlessPc hp;
 };
 
-void expectStartScreen(const ScreenRun& r) {
-  EXPECT_EQ(r.text(16, 6, 48), "This program initializes the BLAX INC. filebase.");
-  EXPECT_TRUE(r.attrs(16, 6, 48, 0x07));
-  EXPECT_EQ(r.text(16, 12, 10), "Press ... ");
-  EXPECT_EQ(r.text(33, 12, 5), std::string(" \x11\xC4\xD9 "));
-  EXPECT_TRUE(r.attrs(33, 12, 5, 112));
-  EXPECT_EQ(r.text(41, 12, 8), "to START");
-  EXPECT_TRUE(r.attrs(41, 12, 3, 7));
-  EXPECT_TRUE(r.attrs(44, 12, 5, 12));
-  EXPECT_EQ(r.text(33, 14, 15), " ESC    to QUIT");
-  EXPECT_TRUE(r.attrs(33, 14, 5, 112));
-  EXPECT_TRUE(r.attrs(44, 14, 4, 12));
-}
-
 void expectFinishingLine(const ScreenRun& r, std::uint8_t finishedAttr) {
   EXPECT_EQ(r.text(2, 22, 38),
             std::string("1993/Mar/03 ") + "  " + " 9:05:07    " + "  Finished  ");
@@ -142,7 +129,7 @@ TEST(InitializerScreens, StartScreenIgnoresEveryKeyButEnterAndEscape) {
   Filebase fb(dir.path());
   ScreenRun r("a F1 Space Up x End");
   EXPECT_EQ(r.go(fb), -1);
-  expectStartScreen(r);
+  EXPECT_TRUE(matchesGoldenScreen(r.hp.screen(), "tests/initializer/golden/blaxinit_start.txt"));
   EXPECT_FALSE(r.hp.screen().cursorVisible());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -161,34 +148,7 @@ TEST(InitializerScreens, EnterCreatesTheFilesWithACheckMarkEach) {
   Filebase fb(dir.path());
   ScreenRun r("Enter");
   EXPECT_EQ(r.go(fb), -1);
-
-  // Colour header: frame and rule with joints under the bars.
-  std::string bar(1, '\xB3'), joint(1, '\xC1');
-  EXPECT_EQ(r.text(2, 1, 78), "BLAX INC." + bar + std::string(15, ' ') + bar +
-                                  std::string(12, ' ') + bar + std::string(11, ' ') + bar +
-                                  std::string(13, ' ') + "SETUP FILEBASE");
-  EXPECT_TRUE(r.attrs(2, 1, 9, 11));
-  EXPECT_TRUE(r.attrs(11, 1, 42, 1));
-  EXPECT_TRUE(r.attrs(53, 1, 27, 11));
-  std::string rule = std::string(9, '\xC4') + joint + std::string(15, '\xC4') + joint +
-                     std::string(12, '\xC4') + joint + std::string(11, '\xC4') + joint +
-                     std::string(27, '\xC4');
-  EXPECT_EQ(r.text(2, 2, 78), rule);
-  EXPECT_TRUE(r.attrs(2, 2, 78, 1));
-
-  EXPECT_EQ(r.text(2, 3, 23), std::string("1993/Mar/03 ") + "  " + " 9:05:07 ");
-  EXPECT_EQ(r.text(16, 12, 12), "Stand by ...");
-  EXPECT_EQ(r.text(16, 14, 45), "BLAX INC. Filebase Initialization in Progress");
-  const char* labels[] = {"SYSTEM LOG      ", "ACTIVITY SUMMARY", "DETAIL RECORDS  ",
-                          "SUMMARY/HISTORY ", "DECISION RECORDS"};
-  for (int i = 0; i < 5; ++i) {
-    SCOPED_TRACE(labels[i]);
-    EXPECT_EQ(r.text(16, 16 + i, 16), labels[i]);
-    EXPECT_TRUE(r.attrs(16, 16 + i, 16, 11));
-    EXPECT_EQ(r.hp.charAt(36, 16 + i), 251);
-    EXPECT_EQ(r.attr(36, 16 + i), 12);
-  }
-  expectFinishingLine(r, 113);
+  EXPECT_TRUE(matchesGoldenScreen(r.hp.screen(), "tests/initializer/golden/blaxinit.txt"));
 
   Files expected = expectedFilebase("930303", " 90507");
   EXPECT_EQ(snapshot(dir.path()), expected);  // and no temporaries left behind

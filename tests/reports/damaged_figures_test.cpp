@@ -2,13 +2,12 @@
 // (below 2^120) is shown by every report and printed without overflowing, and a figure the
 // reports' arithmetic cannot take is one the check refuses.
 
-#include "filebase/damaged_figures.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "records/fatal_error.h"
+#include "records/shown_figures.h"
 #include "report_screen.h"
 #include "reports/reports.h"
 #include "reports/status_page.h"
@@ -44,7 +43,7 @@ void fillMarket(MarketState& m, const Real6& value) {
 TEST(DamagedFigures, TheLargestFigureTheCheckAcceptsIsShownByEveryReport) {
   ASSERT_TRUE(figureShowable(kLargest));
   ASSERT_FALSE(figureShowable(Real6::fromDouble(0x1p120)));
-  void (*const screens[])(Kit&, SessionState&, MarketState&) = {
+  ScreenExit (*const screens[])(Kit&, const SessionView&, const MarketState&) = {
       showBalanceSheet,       showCashManagement, showGeneralReport,  showOperatingStatement,
       showNetWorthComparison, showShareOfMarket,  showPastPerformance};
   for (const Real6& value : {kLargest, -kLargest}) {

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "console/session_view.h"
 #include "records/market_state.h"
 #include "records/real6.h"
-#include "records/session_state.h"
 
 namespace blax::testing {
 
@@ -22,10 +22,10 @@ inline OneBased<Real6, 4> four(double a, double b, double c, double d) {
   return v;
 }
 
-inline SessionState knownSession(int stores = 4) {
-  SessionState s;
+inline SessionView knownSession(int stores = 4) {
+  SessionView s;
   s.areaLetter = 'C';
-  s.storeCount = static_cast<std::int16_t>(stores);
+  s.storeCount = stores;
   s.currentStore = 1;
   s.currentPeriod = 7;
   const char* names[] = {"ALICE", "BOB", "CAROL", "DAVE"};

@@ -10,6 +10,7 @@
 #include "console/kit.h"
 #include "market_fixture.h"
 #include "platform/headless.h"
+#include "tests/support/golden_screen.h"
 
 namespace blax::testing {
 
@@ -23,12 +24,17 @@ struct Cell {
 class ReportScreen {
  public:
   explicit ReportScreen(const char* keys = "End", int stores = 4)
-      : hp(keys), session(knownSession(stores)), market(knownMarket()), kit(hp.pc(), session) {}
+      : hp(keys), session(knownSession(stores)), market(knownMarket()), kit(hp.pc()) {}
 
   std::string at(int x, int y, int length) const { return hp.text(x, y, length); }
   std::uint8_t attr(int x, int y) const { return hp.attrAt(x, y); }
   bool blankRow(int y, int from = 1, int to = 80) const {
     return at(from, y, to - from + 1) == std::string(static_cast<std::size_t>(to - from + 1), ' ');
+  }
+
+  // The whole screen against tests/reports/golden/<name>.txt.
+  ::testing::AssertionResult matchesGolden(const std::string& name) {
+    return matchesGoldenScreen(hp.screen(), "tests/reports/golden/" + name + ".txt");
   }
 
   void expect(std::initializer_list<Cell> cells) const {
@@ -44,7 +50,7 @@ class ReportScreen {
   }
 
   HeadlessPc hp;
-  SessionState session;
+  SessionView session;
   MarketState market;
   Kit kit;
 };

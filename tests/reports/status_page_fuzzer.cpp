@@ -1,5 +1,5 @@
 // The page's contract: records that the load check lets through (every figure below 2^120,
-// see filebase/damaged_figures.h) make a well-formed page, whatever else they hold: one CR
+// see records/shown_figures.h) make a well-formed page, whatever else they hold: one CR
 // LF per line, the page end and reset last, and a text copy free of control bytes, however
 // the names and the date read. Records the check refuses never reach a report (the area is
 // refused as damaged), so they are not printed here either.
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "filebase/damaged_figures.h"
+#include "console/session_view.h"
 #include "records/market_state.h"
-#include "records/session_state.h"
+#include "records/shown_figures.h"
 #include "reports/number_format.h"
 #include "reports/status_page.h"
 
@@ -37,8 +37,8 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace blax;
   if (size < 4) return 0;
-  SessionState session;
-  session.storeCount = static_cast<std::int16_t>(2 + data[0] % 3);
+  SessionView session;
+  session.storeCount = 2 + data[0] % 3;
   session.currentPeriod = data[1];
   session.areaLetter = static_cast<char>('A' + data[2] % 7);
   const int store = 1 + data[3] % 4;

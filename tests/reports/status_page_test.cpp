@@ -101,7 +101,7 @@ TEST(StatusPage, FourStoresByteForByteInBothFamilies) {
   const auto golden = goldenLines();
   ASSERT_EQ(golden.size(), 64u);  // 60 lines plus one competition line per store
   const MarketState market = knownMarket();
-  const SessionState session = knownSession(4);
+  const SessionView session = knownSession(4);
   for (auto [family, codes] :
        {std::pair{PrinterFamily::kEpson, kEpson}, std::pair{PrinterFamily::kHpDeskJet, kHp}}) {
     const std::string page = asString(buildStatusPage(family, session, market, 1, 9, 5).bytes);
@@ -153,7 +153,7 @@ TEST(StatusPage, BarsStayInTheirColumnsAndWideNumbersPushThemOn) {
 }
 
 TEST(StatusPage, HeaderFieldsFillAsTheLayoutSays) {
-  SessionState session = knownSession(4);
+  SessionView session = knownSession(4);
   session.currentStore = 3;
   session.currentPeriod = 12;
   session.areaLetter = 'G';
@@ -184,7 +184,7 @@ TEST(StatusPage, TextCopyHasNoControlBytes) {
 // ends and bytes above 126 come out as '?' on the page and in its text copy; the page's own
 // control sequences are the only control bytes left.
 TEST(StatusPage, BytesOutsideThePrintableRangeOfNamesAndDateAreReplaced) {
-  SessionState session = knownSession(2);
+  SessionView session = knownSession(2);
   session.managerName[1] = std::string("\x1b]0;pwn\x07\x1b[2J\r\n\x9b\xff", 16);
   session.managerName[2] = std::string(
                                "B\x00"

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <vector>
@@ -18,8 +19,6 @@ namespace {
 using testing::ReportScreen;
 namespace fs = std::filesystem;
 
-constexpr std::uint8_t N = 0x07, A = 0x5E;
-
 class StatusReport : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -30,7 +29,7 @@ class StatusReport : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   void run(ReportScreen& s) {
-    printStatusReport(s.kit, s.session, s.market, s.hp.printers(), dir_.string());
+    exit_ = printStatusReport(s.kit, s.session, s.market, s.hp.printers(), dir_.string());
   }
   std::string copy() const {
     std::ifstream in(dir_ / "REPORT-C-S1-P07.TXT");
@@ -47,28 +46,17 @@ class StatusReport : public ::testing::Test {
   }
 
   fs::path dir_;
+  std::optional<ScreenExit> exit_;  // how the last run() left the dialog
 };
 
-TEST_F(StatusReport, DialogAsLaidOut) {
+TEST_F(StatusReport, DialogMatchesItsGoldenScreen) {
   ReportScreen s("x End End");
   run(s);
-  s.expect({
-      {7, 6, "The default is an EPSON FX or LQ compatible printer.", 0x03},
-      {7, 7, "Press < D > if you wish to use an HP DeskJet compatible printer.", 0x03},
-      {7, 8, "press any other key to go with the default ......", 0x03},
-      {20, 10, " EPSON FX or LQ compatibility assumed ... ", 0x78},
-      {20, 12, "Ready Printer for Output and Align Paper ...", N},
-      {7, 14, "PRESS ", N},
-      {13, 14, " ENTER ", A},
-      {20, 14, " WHEN READY, ELSE PRESS ", N},
-      {44, 14, " END ", A},
-      {49, 14, " TO RETURN TO MAIN MENU ", N},
-  });
-  EXPECT_EQ(s.at(62, 1, 16), " PRINTED REPORT ");
+  EXPECT_TRUE(s.matchesGolden("printed_report"));
   // End: nothing printed, no copy, back through the return legend.
   EXPECT_TRUE(s.hp.printers().bytes.empty());
   EXPECT_FALSE(fs::exists(dir_ / "REPORT-C-S1-P07.TXT"));
-  EXPECT_EQ(s.session.lastCommand, 79);
+  EXPECT_EQ(exit_, ScreenExit::kBack);
   EXPECT_EQ(s.hp.scriptRemaining(), 0u);
 }
 
@@ -99,7 +87,7 @@ TEST_F(StatusReport, PrintingWritesThePageAndItsTextCopy) {
   const StatusPage built = buildStatusPage(PrinterFamily::kEpson, s.session, s.market, 1, 9, 5);
   EXPECT_EQ(copy(), built.text);
   EXPECT_EQ(s.at(20, 16, 44), "Text copy of the report: REPORT-C-S1-P07.TXT");
-  EXPECT_EQ(s.session.lastCommand, 79);
+  EXPECT_EQ(exit_, ScreenExit::kBack);
 }
 
 TEST_F(StatusReport, TheTimeIsReadWhenPrintingStarts) {
@@ -125,7 +113,7 @@ TEST_F(StatusReport, KeepsWaitingWhileNoPortIsOnLine) {
   for (auto& b : s.hp.printers().statusByte) b = printer_status::kTimeOut;
   run(s);
   EXPECT_TRUE(s.hp.printers().bytes.empty());
-  EXPECT_EQ(s.session.lastCommand, 79);
+  EXPECT_EQ(exit_, ScreenExit::kBack);
 }
 
 // Off line for the first round of status queries, on line from then on: the status must be
@@ -148,10 +136,10 @@ TEST_F(StatusReport, PrintsOnceAPortComesOnLine) {
   // finds one; End leaves through the return legend.
   ReportScreen s("x Enter Enter End");
   ComesOnLine printer;
-  printStatusReport(s.kit, s.session, s.market, printer, dir_.string());
+  EXPECT_EQ(printStatusReport(s.kit, s.session, s.market, printer, dir_.string()),
+            ScreenExit::kBack);
   EXPECT_EQ(std::string(printer.bytes.begin(), printer.bytes.end()),
             page(s, PrinterFamily::kEpson));
-  EXPECT_EQ(s.session.lastCommand, 79);
   EXPECT_EQ(s.hp.scriptRemaining(), 0u);
 }
 
@@ -174,7 +162,7 @@ TEST_F(StatusReport, AFailedWriteAsksToCheckThePrinterAndKeepsTheCopy) {
   ReportScreen end("x Enter End");
   end.hp.printers().failWrites = true;
   run(end);  // the message's End is then read by the return legend
-  EXPECT_EQ(end.session.lastCommand, 79);
+  EXPECT_EQ(exit_, ScreenExit::kBack);
 }
 
 TEST_F(StatusReport, ACopyThatCannotBeWrittenIsSaid) {

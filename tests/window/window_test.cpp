@@ -289,20 +289,18 @@ TEST_F(OffscreenWindow, KeysAndTheLockStateComeFromSdl) {
     if (key == 0) SDL_SetModState(static_cast<SDL_Keymod>(script[part].first));
     pushKey(*sdlKeyFor(script[part].second[key++]), w.windowId());
   });
-  SessionState session;
-  Kit kit(window->pc(), session);
-  std::string text;
+  Kit kit(window->pc());
   // With Num Lock alone Up is ignored in an entry field; with Caps Lock too it ends it.
-  kit.editLine(0x07, 10, 1, 0x70, 10, 20, 8, "Number:", text);
-  EXPECT_EQ(text, "12");
-  EXPECT_EQ(kit.lastKeyScan, scan::kEnter);
+  EditResult entry = kit.editLine(0x07, 10, 1, 0x70, 10, 20, 8, "Number:");
+  EXPECT_EQ(entry.text, "12");
+  EXPECT_EQ(entry.end, EditEnd::kEnter);
   EXPECT_EQ(kit.readShiftState(), 0x20);
-  kit.editLine(0x07, 10, 1, 0x70, 10, 20, 8, "Number:", text);
-  EXPECT_EQ(text, "");
-  EXPECT_EQ(kit.lastKeyScan, scan::kUp);
+  entry = kit.editLine(0x07, 10, 1, 0x70, 10, 20, 8, "Number:");
+  EXPECT_EQ(entry.text, "");
+  EXPECT_EQ(entry.end, EditEnd::kUp);
   EXPECT_EQ(kit.readShiftState(), 0x60);
-  kit.editLine(0x07, 10, 1, 0x70, 10, 20, 8, "Number:", text);
-  EXPECT_EQ(kit.lastKeyScan, scan::kDown);
+  entry = kit.editLine(0x07, 10, 1, 0x70, 10, 20, 8, "Number:");
+  EXPECT_EQ(entry.end, EditEnd::kDown);
   EXPECT_EQ(kit.readShiftState(), 0x00);
   SDL_SetModState(KMOD_NONE);
 }
@@ -383,8 +381,7 @@ TEST_F(OffscreenWindow, BlinkingCharactersAndTheCursorBlinkInRealTime) {
 
 TEST_F(OffscreenWindow, TheClockTicksInTheWindow) {
   auto window = openTestWindow(720, 540, nullptr, nullptr, false);
-  SessionState session;
-  Kit kit(window->pc(), session);
+  Kit kit(window->pc());
   kit.hideCursor();
   kit.startClock(71, 24, 0x1A, true);
   EXPECT_EQ(kit.clockText(), "00:00:00");

@@ -1,0 +1,214 @@
+#include "export/decisions_csv.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace blax {
+
+namespace {
+
+enum class Kind { kPercent, kMoney, kCount, kStaff };
+
+struct FieldSpec {
+  std::string name;
+  Kind kind;
+};
+
+// The decision form's ranges: percents 0..99.9, money 0..999999 (six places), sale items
+// 0..9, staff changes -99..999 (three places).
+const std::vector<FieldSpec>& fieldSpecs() {
+  static const std::vector<FieldSpec> specs = [] {
+    std::vector<FieldSpec> v;
+    for (int d = 1; d <= 4; ++d)
+      v.push_back({"marginPercent[" + std::to_string(d) + "]", Kind::kPercent});
+    for (int d = 1; d <= 4; ++d)
+      v.push_back({"goodsOrdered[" + std::to_string(d) + "]", Kind::kMoney});
+    for (int d = 1; d <= 4; ++d)
+      v.push_back({"saleItems[" + std::to_string(d) + "]", Kind::kCount});
+    v.push_back({"advertising", Kind::kMoney});
+    v.push_back({"promotionsPercent", Kind::kPercent});
+    v.push_back({"staffChangeDept2", Kind::kStaff});
+    v.push_back({"staffChangeDepts134", Kind::kStaff});
+    v.push_back({"borrow", Kind::kMoney});
+    v.push_back({"repayLoan", Kind::kMoney});
+    return v;
+  }();
+  return specs;
+}
+
+std::vector<std::string> splitFields(const std::string& line) {
+  std::vector<std::string> out(1);
+  for (char c : line) {
+    if (c == ',') {
+      out.emplace_back();
+    } else if (c != '\r' && c != ' ' && c != '\t') {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+bool readNumber(const std::string& text, double& out) {
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, out);
+  return !text.empty() && r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+}
+
+bool isWhole(double v) { return v == std::floor(v); }
+
+// An empty string when the value fits the field.
+std::string rangeProblem(Kind kind, double v) {
+  switch (kind) {
+    case Kind::kPercent:
+      return v >= 0 && v <= 99.9 ? "" : "must lie within 0 - 99.9";
+    case Kind::kMoney:
+      return v >= 0 && v <= 999999 ? "" : "must lie within 0 - 999999";
+    case Kind::kCount:
+      return isWhole(v) && v >= 0 && v <= 9 ? "" : "must be a whole number 0 - 9";
+    case Kind::kStaff:
+      return isWhole(v) && v >= -99 && v <= 999 ? "" : "must be a whole number -99 - 999";
+  }
+  return "";
+}
+
+}  // namespace
+
+const std::vector<std::string>& decisionFieldNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (const auto& f : fieldSpecs()) v.push_back(f.name);
+    return v;
+  }();
+  return names;
+}
+
+std::optional<std::vector<DecisionChange>> readDecisionChanges(std::istream& in, int stores,
+                                                               int periods, std::string& error) {
+  std::vector<DecisionChange> changes;
+  std::string line;
+  int lineNumber = 0;
+  // Column c of the file: -1 period, -2 store, else a field index.
+  std::vector<int> columns;
+  std::vector<std::string> headers;
+  auto fail = [&](int column, const std::string& what) {
+    error = "line " + std::to_string(lineNumber);
+    if (column >= 0)
+      error += ", field " + std::to_string(column + 1) + " (" + headers[column] + ")";
+    error += ": " + what;
+    return std::nullopt;
+  };
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t\r") == std::string::npos) {
+      continue;
+    }
+    const std::vector<std::string> fields = splitFields(line);
+    if (columns.empty()) {
+      headers = fields;
+      bool hasPeriod = false, hasStore = false;
+      for (std::size_t c = 0; c < fields.size(); ++c) {
+        const std::string& name = fields[c];
+        for (std::size_t k = 0; k < c; ++k) {
+          if (fields[k] == name) return fail(static_cast<int>(c), "column named twice");
+        }
+        if (name == "period") {
+          columns.push_back(-1);
+          hasPeriod = true;
+        } else if (name == "store") {
+          columns.push_back(-2);
+          hasStore = true;
+        } else {
+          const auto& names = decisionFieldNames();
+          int index = -1;
+          for (std::size_t k = 0; k < names.size(); ++k) {
+            if (names[k] == name) index = static_cast<int>(k);
+          }
+          if (index < 0) return fail(static_cast<int>(c), "not a decision field");
+          columns.push_back(index);
+        }
+      }
+      if (!hasPeriod || !hasStore) {
+        return fail(-1, "the header line needs the columns period and store");
+      }
+      continue;
+    }
+    if (fields.size() != columns.size()) {
+      return fail(-1, std::to_string(fields.size()) + " fields, the header has " +
+                          std::to_string(columns.size()));
+    }
+    DecisionChange change;
+    change.line = lineNumber;
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+      const int col = static_cast<int>(c);
+      double v = 0;
+      if (!readNumber(fields[c], v)) return fail(col, "'" + fields[c] + "' is not a number");
+      if (columns[c] == -1) {
+        if (!isWhole(v) || v < 1 || v > periods) {
+          return fail(col, "must be a period 1 - " + std::to_string(periods));
+        }
+        change.period = static_cast<int>(v);
+      } else if (columns[c] == -2) {
+        if (!isWhole(v) || v < 1 || v > stores) {
+          return fail(col, "must be a store 1 - " + std::to_string(stores));
+        }
+        change.store = static_cast<int>(v);
+      } else {
+        const std::string problem = rangeProblem(fieldSpecs()[columns[c]].kind, v);
+        if (!problem.empty()) return fail(col, "'" + fields[c] + "' " + problem);
+        change.values.emplace_back(columns[c], v);
+      }
+    }
+    changes.push_back(change);
+  }
+  if (columns.empty()) {
+    lineNumber = 0;
+    return fail(-1, "the file has no header line");
+  }
+  return changes;
+}
+
+void applyDecisionChange(const DecisionChange& change, DecisionRecord& r) {
+  for (const auto& [field, v] : change.values) {
+    const Real6 real = Real6::fromDouble(v);
+    if (field < 4) {
+      r.marginPercent[field + 1] = real;
+    } else if (field < 8) {
+      r.goodsOrdered[field - 3] = real;
+    } else if (field < 12) {
+      r.saleItems[field - 7] = static_cast<std::uint8_t>(v);
+    } else if (field == 12) {
+      r.advertising = real;
+    } else if (field == 13) {
+      r.promotionsPercent = real;
+    } else if (field == 14) {
+      r.staffChangeDept2 = static_cast<std::int16_t>(v);
+    } else if (field == 15) {
+      r.staffChangeDepts134 = static_cast<std::int16_t>(v);
+    } else if (field == 16) {
+      r.borrow = real;
+    } else {
+      r.repayLoan = real;
+    }
+  }
+}
+
+std::optional<std::string> applyPeriodChanges(const std::vector<DecisionChange>& changes,
+                                              int period, MarketState& market) {
+  for (const DecisionChange& change : changes) {
+    if (change.period != period) continue;
+    DecisionRecord& d = market.workingDecisions[change.store];
+    applyDecisionChange(change, d);
+    const StoreDetailRecord& store = market.storeRecords[change.store];
+    const int dept2 = store.staffDept2 + d.staffChangeDept2;
+    const int depts134 = store.staffDepts134 + d.staffChangeDepts134;
+    if (dept2 < 1 || dept2 > 254 || depts134 < 1 || depts134 > 254) {
+      return "line " + std::to_string(change.line) + ": the staff change makes a staff count of " +
+             std::to_string(dept2 < 1 || dept2 > 254 ? dept2 : depts134) + " in period " +
+             std::to_string(period) + ", outside 1 - 254";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace blax

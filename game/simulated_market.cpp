@@ -1,0 +1,37 @@
+#include "game/simulated_market.h"
+
+#include "records/fatal_error.h"
+
+// Last: no I/O in this file.
+#include "records/no_io.h"
+
+namespace blax {
+
+namespace {
+// The start-up stamp of a simulated run; only the activity summaries show it.
+constexpr const char* kRunDate = "000101";
+constexpr const char* kRunTime = " 000";
+}  // namespace
+
+SimulatedMarket startSimulatedMarket(const FactorTable& factors, int storeCount) {
+  SimulatedMarket sim;
+  sim.market.factors = factors;
+  sim.session.startDate = kRunDate;
+  sim.session.startTime = kRunTime;
+  NewMarket choice;
+  choice.areaIndex = 0;
+  choice.storeCount = storeCount;
+  choice.gameLength = kSimulatedGameLength;
+  if (startNewMarket(sim.market, sim.session, choice) != StartResult::kStarted) {
+    throw FatalError(kRangeCheck, "store count out of range");
+  }
+  openMarket(sim.market, sim.session);
+  return sim;
+}
+
+PeriodEndResult playPeriod(SimulatedMarket& sim) {
+  for (int s = 1; s <= sim.session.storeCount; ++s) commitStore(sim.market, sim.session, s);
+  return endPeriod(sim.market, sim.session);
+}
+
+}  // namespace blax

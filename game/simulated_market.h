@@ -1,0 +1,29 @@
+#pragma once
+// A market played without a screen or files, through the turn rules: a new market of area
+// A set up and computed as the setup starts it, then period after period with every store
+// committing its working decisions. For blaxsim, the calibration tests and the benchmark.
+
+#include "game/session_state.h"
+#include "game/turn.h"
+#include "records/market_state.h"
+#include "records/records.h"
+
+namespace blax {
+
+struct SimulatedMarket {
+  MarketState market;
+  SessionState session;
+};
+
+// The longest game the draw can give: any number of periods blaxsim is asked for fits.
+inline constexpr int kSimulatedGameLength = 26;
+
+// A new market of `storeCount` (2..4) stores in area A, opened: the opening position and
+// its first computation. Decisions start as the defaults.
+SimulatedMarket startSimulatedMarket(const FactorTable& factors, int storeCount);
+
+// One period as the managers play it: every store commits its working decisions, then the
+// period ends (and the session moves on to the next period).
+PeriodEndResult playPeriod(SimulatedMarket& sim);
+
+}  // namespace blax

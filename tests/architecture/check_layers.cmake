@@ -1,0 +1,107 @@
+# Fails unless every source and header of the libraries includes only what its layer may
+# use: the picture of ARCHITECTURE.md, checked include by include.
+#
+# Run as: cmake -DROOT=<repository> -DTURN_LAYER=<file,file,...> [-DPLANT=<file>=<path>]
+#   -P check_layers.cmake
+# TURN_LAYER lists the files of game/ that are the rules of a turn (game/CMakeLists.txt
+# names them), which blaxsim and export/ use without the screens. PLANT checks one more
+# file as if it stood at <path> in the tree (the tests that prove the check bites plant a
+# wrong include this way).
+
+string(REPLACE "," ";" turn_layer "${TURN_LAYER}")
+if(NOT turn_layer)
+  message(FATAL_ERROR "TURN_LAYER names no file")
+endif()
+set(turn_headers)
+foreach(file IN LISTS turn_layer)
+  if(file MATCHES "\\.h$")
+    list(APPEND turn_headers ${file})
+  endif()
+endforeach()
+
+# What each layer may include; an entry ending in "/" allows the whole folder.
+set(allow_records records/)
+set(allow_engine records/ engine/)
+set(allow_filebase records/ filebase/)
+set(allow_platform records/ platform/)
+# A back end that draws text mode itself takes the VGA's character table, a library of its
+# own (blax_text_font) beside the console's fonts, not the console.
+set(allow_backend ${allow_platform} console/fonts/text_font.h)
+set(allow_console records/ platform/ console/)
+set(allow_reports records/ platform/ console/ reports/)
+set(allow_turn records/ engine/ filebase/new_market.h ${turn_headers})
+set(allow_game records/ engine/ filebase/ platform/ console/ reports/ game/)
+set(allow_export records/ engine/ filebase/ export/ ${turn_headers})
+set(allow_initializer records/ filebase/ platform/ console/ initializer/)
+
+# Device and window libraries: only a back end of platform/ (platform/<backend>/) talks to
+# them.
+set(device_headers "curses\\.h|ncurses|term\\.h|chafa|alsa/|SDL|X11/|png\\.h")
+
+function(layer_of path out)
+  list(FIND turn_layer ${path} turn)
+  if(NOT turn EQUAL -1)
+    set(${out} turn PARENT_SCOPE)
+    return()
+  endif()
+  if(path MATCHES "^platform/[^/]+/")
+    set(${out} backend PARENT_SCOPE)
+    return()
+  endif()
+  string(REGEX MATCH "^[^/]+" folder ${path})
+  set(${out} ${folder} PARENT_SCOPE)
+endfunction()
+
+set(violations "")
+function(check_file source path)
+  layer_of(${path} layer)
+  set(allowed ${allow_${layer}})
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(included ${CMAKE_MATCH_1})
+      set(ok FALSE)
+      foreach(entry IN LISTS allowed)
+        if(entry MATCHES "/$")
+          string(FIND "${included}" "${entry}" at)
+          if(at EQUAL 0)
+            set(ok TRUE)
+          endif()
+        elseif(included STREQUAL entry)
+          set(ok TRUE)
+        endif()
+      endforeach()
+      if(NOT ok)
+        list(APPEND violations "${path} (${layer}): \"${included}\"")
+      endif()
+    elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+      set(included ${CMAKE_MATCH_1})
+      if(included MATCHES "^(${device_headers})" AND NOT path MATCHES "^platform/[^/]+/")
+        list(APPEND violations "${path} (${layer}): <${included}> belongs to a platform back end")
+      endif()
+    endif()
+  endforeach()
+  set(violations ${violations} PARENT_SCOPE)
+endfunction()
+
+set(checked 0)
+foreach(folder records engine filebase platform console reports game export initializer)
+  file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h
+       ${ROOT}/${folder}/*.c)
+  foreach(path IN LISTS sources)
+    check_file(${ROOT}/${path} ${path})
+    math(EXPR checked "${checked} + 1")
+  endforeach()
+endforeach()
+if(DEFINED PLANT)
+  string(REPLACE "=" ";" plant "${PLANT}")
+  list(GET plant 0 source)
+  list(GET plant 1 path)
+  check_file(${source} ${path})
+endif()
+
+if(violations)
+  list(JOIN violations "\n  " text)
+  message(FATAL_ERROR "Includes across the layers (see ARCHITECTURE.md):\n  ${text}")
+endif()
+message(STATUS "${checked} files keep to their layers")
