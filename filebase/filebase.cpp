@@ -280,15 +280,10 @@ void Filebase::loadArea(MarketState& market, char areaLetter, int storeCount) {
   areaLoaded_ = true;
 }
 
-std::optional<std::string> Filebase::checkArea(const MarketState& market, char areaLetter,
-                                               int storeCount) {
+std::optional<std::string> Filebase::checkArea(char areaLetter, int storeCount) {
   const int area = areaIndexOf(areaLetter);
   checkStoreCount(storeCount);
   const char letter = static_cast<char>('A' + area);
-  if (auto slot = damagedSummarySlot(market.activitySummaries, area, storeCount)) {
-    return damagedAreaMessage(letter, kActivitySummaryFile, *slot);
-  }
-
   const auto count = static_cast<std::size_t>(storeCount);
   const std::size_t storeFirst = static_cast<std::size_t>(storeBlockStart(area));
   const std::size_t historyFirst = static_cast<std::size_t>(historyBlockStart(area));

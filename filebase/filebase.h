@@ -124,10 +124,10 @@ class Filebase {
   // The area's store, history and decision records; currentMarket := historyRecords[1];
   // each decision record goes to both submittedDecisions and workingDecisions.
   void loadArea(MarketState& market, char areaLetter, int storeCount);
-  // Before a saved market is continued: nullopt when every figure of its records (and the
-  // net worths of its summary slots, already read) can be shown, otherwise the message that
+  // Before a saved market is continued: nullopt when every figure of its store, history and
+  // decision records can be shown (records/shown_figures.h), otherwise the message that
   // names the first damaged record. Nothing in memory changes. File failures as loadArea.
-  std::optional<std::string> checkArea(const MarketState& market, char areaLetter, int storeCount);
+  std::optional<std::string> checkArea(char areaLetter, int storeCount);
   // Writes the system log and the area's records (target.areaLetter, target.storeCount)
   // as one: either every file takes the new records or none does.
   SaveResult saveSession(MarketState& market, const SaveTarget& target);

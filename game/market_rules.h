@@ -28,8 +28,7 @@ std::string formatSummaryDate(std::string_view yymmdd);
 // " 9:05" from the stamp " 905".
 std::string formatSummaryTime(std::string_view hhmm);
 
-// One store's line of the summary, its fields under the headings of the summary screen. A
-// net worth the column cannot show (a damaged file) shows as DAMAGED.
+// One store's line of the summary, its fields under the headings of the summary screen.
 std::string formatSummaryLine(const ActivitySummaryRecord& slot);
 
 // Top marker, the store lines of every market that has computed a period (a line of two

@@ -43,6 +43,7 @@ Game::MarketStart Game::runMarketStart() {
   kit_.clearScreen();
   kit_.showMessage(" Loading BLAX simulation factors and data.  Stand by ...", false);
   kit_.setTextAttribute(0x07);
+  pc_.events.present();
 
   MarketState& market = *market_;
   if (auto refused = refuseStart(filebase_.readSystemLog(market))) return *refused;
@@ -216,7 +217,7 @@ bool Game::askContinueMarket(bool& quitAsked) {
       case ContinueResult::kContinued:
         // Its records, read only now, may hold figures the reports cannot show: then the
         // area is refused as damaged, and the session is as it was.
-        if (auto damage = filebase_.checkArea(*market_, session_.areaLetter, session_.storeCount)) {
+        if (auto damage = filebase_.checkArea(session_.areaLetter, session_.storeCount)) {
           session_ = before;
           kit_.showMessage(*damage, true);
           continue;

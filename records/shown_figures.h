@@ -33,10 +33,4 @@ bool figuresShowable(const Record& record) {
   return ok;
 }
 
-// The saved-games summary writes a net worth in whole dollars of 32 bits.
-inline bool summaryNetWorthShowable(const Real6& v) {
-  const double whole = std::round(v.toDouble());
-  return whole >= -2147483648.0 && whole <= 2147483647.0;
-}
-
 }  // namespace blax

@@ -478,15 +478,13 @@ TEST(FilebaseCheckArea, AFigureTheReportsCannotShowRefusesTheAreaNamingFileAndRe
       Filebase fb(dir.path());
       MarketState m;
       startUp(fb, m);
-      const MarketState loaded = m;
-      const auto damage = fb.checkArea(m, 'G', 4);
+      const auto damage = fb.checkArea('G', 4);
       ASSERT_TRUE(damage.has_value());
       EXPECT_EQ(*damage, c.message);
       EXPECT_LE(damage->size(), kMessageLineWidth);
-      EXPECT_EQ(m, loaded);
       EXPECT_FALSE(fb.areaLoaded());
       // Other areas are not touched by the damage.
-      EXPECT_EQ(fb.checkArea(m, 'F', 4), std::nullopt);
+      EXPECT_EQ(fb.checkArea('F', 4), std::nullopt);
       EXPECT_EQ(snapshot(dir.path()), before);
     }
   }
@@ -503,23 +501,8 @@ TEST(FilebaseCheckArea, FiguresUpToTheLimitAndStoresBeyondTheMarketPass) {
   Filebase fb(dir.path());
   MarketState m;
   startUp(fb, m);
-  EXPECT_EQ(fb.checkArea(m, 'A', 2), std::nullopt);
-  EXPECT_TRUE(fb.checkArea(m, 'A', 3).has_value());
-}
-
-TEST(FilebaseCheckArea, ANetWorthTheSummaryCannotShowDamagesOnlyItsArea) {
-  ScratchDir dir;
-  writeDistinctFilebase(dir.path());
-  Filebase fb(dir.path());
-  MarketState m;
-  startUp(fb, m);
-  m.activitySummaries[11].netWorth = Real6::fromDouble(3e9);  // area C, store 3
-  EXPECT_EQ(fb.checkArea(m, 'C', 4),
-            " Market area C is damaged: record 11 of BI0LG.DAT holds an unusable figure.");
-  EXPECT_EQ(fb.checkArea(m, 'C', 2), std::nullopt);
-  EXPECT_EQ(fb.checkArea(m, 'D', 4), std::nullopt);
-  m.activitySummaries[11].netWorth = Real6::fromDouble(-2147483648.4);  // rounds into range
-  EXPECT_EQ(fb.checkArea(m, 'C', 4), std::nullopt);
+  EXPECT_EQ(fb.checkArea('A', 2), std::nullopt);
+  EXPECT_TRUE(fb.checkArea('A', 3).has_value());
 }
 
 // Every message of the filebase at its longest: the longest file names and every error

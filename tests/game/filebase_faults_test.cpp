@@ -14,6 +14,7 @@
 
 #include "filebase/atomic_file_set.h"
 #include "filebase/filebase.h"
+#include "game/market_rules.h"
 #include "tests/filebase/filebase_fixture.h"
 #include "tests/game/game_fixture.h"
 
@@ -88,35 +89,26 @@ struct FilebaseFaults : ::testing::Test {
   TempDirectory dir;
 };
 
-TEST_F(FilebaseFaults, ANetWorthTheSummaryCannotShowMarksItsAreaAndTheOthersPlay) {
+// Net worths far beyond the summary's column (which once stopped the program before the
+// summary with a run-time error) are written shortened in it, and their area plays on.
+TEST_F(FilebaseFaults, ANetWorthBeyondItsColumnIsShortenedAndItsAreaPlays) {
   twoSavedMarkets();
   patch<ActivitySummaryRecord>(file(kActivitySummaryFile), 1, [](ActivitySummaryRecord& a) {
-    a.netWorth = Real6::fromDouble(5e9);
+    a.netWorth = Real6::fromDouble(-1.7e38);
   });
   {
-    Program r(dir.path(), "Enter 2 a");
+    Program r(dir.path(), "Enter");
     EXPECT_EQ(r.run(), -1);
-    // The summary: area A's store 2 shows DAMAGED under NET WORTH, the rest as usual.
-    const std::string lead = std::string(3, ' ');
-    auto line = [&](char area, int periods, int store, const char* name, const char* worth) {
-      std::string name16 = name;
-      name16.resize(16, ' ');
-      return lead + area + std::string(7, ' ') + " " + std::to_string(periods) +
-             std::string(7, ' ') + std::to_string(store) + std::string(5, ' ') + name16 + "  " +
-             worth;
-    };
-    EXPECT_EQ(r.text(2, 7, 51), line('A', 3, 1, "Ann", "123,456"));
-    EXPECT_EQ(r.text(2, 8, 51), line('A', 3, 2, "Ben", "DAMAGED"));
-    EXPECT_EQ(r.text(2, 10, 51), line('B', 2, 1, "Ann", "123,456"));
-    EXPECT_EQ(r.text(46, 5, 5), "WORTH");  // the column's heading above it
-    EXPECT_EQ(r.text(1, 25, 80),
-              " Market area A is damaged: record 2 of BI0LG.DAT holds an unusable figure.  *** ");
+    const std::string line = r.text(2, 8, 77);
+    EXPECT_EQ(line.substr(0, 44), "   A        3       2     Ben               ");
+    EXPECT_EQ(line.substr(44, 7), formatSummaryNetWorth(Real6::fromDouble(-1.7e38)));
+    EXPECT_EQ(line.substr(51, 9), "         ");  // the columns after it stay in place
+    EXPECT_EQ(line.substr(60, 9), "93/MAR/02");
   }
-  Program other(dir.path(), "Enter 2 a x b");
-  EXPECT_EQ(other.run(), -1);
-  EXPECT_TRUE(other.game.session().continuingMarket);
-  EXPECT_EQ(other.game.session().areaLetter, 'B');
-  EXPECT_EQ(other.game.session().currentPeriod, 3);
+  Program r(dir.path(), "Enter 2 a");
+  EXPECT_EQ(r.run(), -1);
+  EXPECT_TRUE(r.game.session().continuingMarket);
+  EXPECT_EQ(r.game.session().areaLetter, 'A');
 }
 
 TEST_F(FilebaseFaults, AFigureTheReportsCannotShowRefusesTheAreaAtTheContinuePrompt) {

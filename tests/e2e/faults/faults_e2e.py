@@ -9,8 +9,8 @@
                 '?' in their place;
   read-only     a filebase file made read-only refuses the save with a message naming it,
                 and the save question stays open;
-  damaged       a saved market whose figures the reports cannot show: the summary marks it
-                and continuing it is refused, naming the file and the record;
+  damaged       a saved market whose figures the reports cannot show: continuing it is
+                refused, naming the file and the record;
   blaxsim-pipe  blaxsim writing into a pipe nobody reads says so and fails.
 
 Usage: faults_e2e.py VARIANT BLAX31 BLAXINIT BLAXSIM BIFACTRS.DAT
@@ -220,44 +220,21 @@ def read_only(game, workdir, socket):
 
 def damaged(game, workdir, socket):
     saved_market(game, workdir, socket)
-    summary = os.path.join(workdir, "BI0LG.DAT")
-    with open(summary, "rb") as f:
-        good_summary = f.read()
-    # Store 2's net worth in the summary: five billion, more than its column can write.
-    patch(workdir, "BI0LG.DAT", 59 + 17, real6_bytes(5e9))
-    t = start_game(game, workdir, socket, env={"BLAX_GRAPHICS": "none"})
-    try:
-        rows = t.wait_for("--- Bottom of Data ---")
-        check(at(rows, 2, 7, 51) == "   A        1       1     Ann               " + rows[6][45:52]
-              and at(rows, 46, 8, 7) == "DAMAGED", "the summary marks store 2's net worth", rows)
-        t.keys("2")
-        t.wait_for("ENTER MARKET AREA (A-G) ...")
-        t.keys("a")
-        rows = t.wait_for(" Market area A is damaged: record 2 of BI0LG.DAT holds an unusable "
-                          "figure.")
-        check(at(rows, 77, 25, 3) == "***", "the refusal waits for a key", rows)
-        t.keys("x")
-        t.wait_gone("is damaged")
-        t.keys("Escape", "Escape")  # leaves the prompt, then the menu
-        check(t.exit_status() == 0, "BLAX31 did not end with exit code 0")
-    finally:
-        t.close()
-
-    # The summary mended, store 1's market share in its record: 10^37, which the reports'
-    # "times 100" would overflow.
-    with open(summary, "wb") as f:
-        f.write(good_summary)
+    # Store 1's market share in its record: 10^37, which the reports' "times 100" would
+    # overflow.
     patch(workdir, "BI0DR.DAT", 138, real6_bytes(1e37))
     t = start_game(game, workdir, socket, env={"BLAX_GRAPHICS": "none"})
     try:
         t.keys("2")
         t.wait_for("ENTER MARKET AREA (A-G) ...")
         t.keys("a")
-        t.wait_for(" Market area A is damaged: record 1 of BI0DR.DAT holds an unusable figure.")
+        rows = t.wait_for(" Market area A is damaged: record 1 of BI0DR.DAT holds an unusable "
+                          "figure.")
+        check(at(rows, 77, 25, 3) == "***", "the refusal waits for a key", rows)
         t.keys("x")
         rows = t.wait_gone("is damaged")
         check("ENTER MARKET AREA (A-G) ..." in rows[19], "the area is asked again", rows)
-        t.keys("Escape", "Escape")
+        t.keys("Escape", "Escape")  # leaves the prompt, then the menu
         check(t.exit_status() == 0, "BLAX31 did not end with exit code 0")
     finally:
         t.close()
