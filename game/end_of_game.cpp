@@ -35,7 +35,8 @@ void Game::endSession() {
     // Saved with a message: a last step is left to the next start, which finishes it.
     if (!result.message.empty()) kit_.showMessage(result.message, true);
   }
-  if (observer_ != nullptr) observer_->onSessionEnded(*market_, session_, saved);
+  observer_->onSessionEnded(*market_, session_, saved);
+  showJournalFailure();
   filebase_.closeFilebase();
 }
 
