@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,14 @@ struct Program {
   HeadlessPc hp;
   Game game;
 };
+
+// The filebase's files and the factor file; the market journal beside them changes with
+// every run and is no part of them.
+std::map<std::string, Bytes> filebaseFiles(const std::filesystem::path& dir) {
+  auto files = test::snapshot(dir);
+  std::erase_if(files, [](const auto& file) { return file.first.starts_with("BIJOURNL."); });
+  return files;
+}
 
 struct FilebaseFaults : ::testing::Test {
   void SetUp() override {
@@ -116,7 +125,7 @@ TEST_F(FilebaseFaults, AFigureTheReportsCannotShowRefusesTheAreaAtTheContinuePro
   // Area B's store 1 (record 5): a market share that the reports' "times 100" overflows.
   patch<StoreDetailRecord>(file(kStoreDetailFile), 4,
                            [](StoreDetailRecord& s) { s.marketShare = Real6::fromDouble(1e37); });
-  const auto before = test::snapshot(dir.path());
+  const auto before = filebaseFiles(dir.path());
   {
     Program r(dir.path(), "Enter 2 b");
     EXPECT_EQ(r.run(), -1);
@@ -127,12 +136,12 @@ TEST_F(FilebaseFaults, AFigureTheReportsCannotShowRefusesTheAreaAtTheContinuePro
   EXPECT_EQ(again.run(), -1);
   EXPECT_EQ(again.text(1, 20, 27), "ENTER MARKET AREA (A-G) ...");  // asked again
   EXPECT_FALSE(again.game.filebase().areaLoaded());
-  EXPECT_EQ(test::snapshot(dir.path()), before);
+  EXPECT_EQ(filebaseFiles(dir.path()), before);
 }
 
 TEST_F(FilebaseFaults, AReadOnlyFileRefusesTheSaveAndTheQuestionStaysOpen) {
   ASSERT_EQ(::chmod(file(kDecisionFile).c_str(), 0444), 0);
-  const auto before = test::snapshot(dir.path());
+  const auto before = filebaseFiles(dir.path());
   {
     Program waiting(dir.path(), "Enter 1 2 'Ann' Enter 'Ben' Enter Esc y y");
     EXPECT_EQ(waiting.run(), -1);
@@ -146,7 +155,7 @@ TEST_F(FilebaseFaults, AReadOnlyFileRefusesTheSaveAndTheQuestionStaysOpen) {
   }
   Program r(dir.path(), "Enter 1 2 'Ann' Enter 'Ben' Enter Esc y y x n");
   EXPECT_EQ(r.run(), 0);
-  EXPECT_EQ(test::snapshot(dir.path()), before);
+  EXPECT_EQ(filebaseFiles(dir.path()), before);
 }
 
 TEST_F(FilebaseFaults, ASaveThatLandedButCouldNotFinishSaysSoAndAsksNoMore) {
