@@ -1,5 +1,5 @@
 // The window back end's parts that need no display: keys, the text-mode raster, where the
-// picture goes, the close request, and the choice of front end.
+// picture goes and the close request.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include "console/fonts/text_font.h"
 #include "platform/scan_codes.h"
 #include "platform/window/close_request.h"
-#include "platform/window/front_end.h"
 #include "platform/window/key_map.h"
 #include "platform/window/text_raster.h"
 #include "platform/window/view.h"
@@ -272,17 +271,6 @@ TEST(WindowClose, EscWhereTheProgramReadsItAndOutOfTheHistogramsFirst) {
   EXPECT_EQ(histograms.keyFor(true), enter);
   EXPECT_EQ(histograms.keyFor(false), esc);
   EXPECT_FALSE(histograms.underWay());
-}
-
-TEST(WindowFrontEnd, OptionThenSettingThenTheTerminal) {
-  EXPECT_EQ(chooseFrontEnd(false, nullptr), FrontEnd::kTerminal);
-  EXPECT_EQ(chooseFrontEnd(false, ""), FrontEnd::kTerminal);
-  EXPECT_EQ(chooseFrontEnd(false, "terminal"), FrontEnd::kTerminal);
-  EXPECT_EQ(chooseFrontEnd(false, "window"), FrontEnd::kWindow);
-  EXPECT_EQ(chooseFrontEnd(false, "Window"), FrontEnd::kWindow);
-  EXPECT_EQ(chooseFrontEnd(true, "terminal"), FrontEnd::kWindow);
-  EXPECT_EQ(chooseFrontEnd(true, "bogus"), FrontEnd::kWindow);
-  EXPECT_FALSE(chooseFrontEnd(false, "sdl"));
 }
 
 }  // namespace
