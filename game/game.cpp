@@ -4,10 +4,13 @@
 
 #include "console/histograms.h"
 #include "console/title.h"
+#include "game/forecast.h"
 #include "game/main_screen.h"
 #include "game/turn.h"
 #include "platform/scan_codes.h"
 #include "reports/decision_form.h"
+#include "reports/explain_screen.h"
+#include "reports/forecast_screen.h"
 #include "reports/number_format.h"
 #include "reports/reports.h"
 
@@ -33,6 +36,7 @@ bool isCommandKey(std::uint8_t scan) {
     case scan::kC:
     case scan::kB:
     case scan::kN:
+    case scan::kW:
     case scan::kF1:
     case scan::kF2:
     case scan::kF3:
@@ -152,7 +156,13 @@ ScreenExit Game::executeCommand(std::uint8_t scanCode) {
       if (session_.gameFinished) {
         kit_.showFinishedMessages();
       } else if (requireStore()) {
-        exit = runDecisionForm(kit_, viewOf(session_), *market_);
+        FormForecast forecast;
+        if (forecastEnabled_) {
+          forecast.open = [this] { return forecastScreen(); };
+        } else {
+          forecast.switchedOff = true;
+        }
+        exit = runDecisionForm(kit_, viewOf(session_), *market_, forecast);
       }
       drawMainScreen(kit_, session_);
       return exit;
@@ -173,6 +183,10 @@ ScreenExit Game::executeCommand(std::uint8_t scanCode) {
     case scan::kH:
       showHistogramScreen();
       return exit;
+    case scan::kW:
+      exit = explainCommand();
+      drawMainScreen(kit_, session_);
+      return exit;
     case scan::kF1:
     case scan::kF2:
     case scan::kF3:
@@ -188,6 +202,26 @@ ScreenExit Game::executeCommand(std::uint8_t scanCode) {
     default:  // 0, the first pass of the loop
       return exit;
   }
+}
+
+ScreenExit Game::explainCommand() {
+  if (!requireStore()) return ScreenExit::kBack;
+  if (!session_.lastComputation) {
+    kit_.showMessage("No reasons kept for period " +
+                         formatInteger(market_->historyRecords[1].periodNumber, 2) +
+                         ": the market's journal has no entry for it.",
+                     true);
+    return ScreenExit::kBack;
+  }
+  return showExplanation(kit_, viewOf(session_), *session_.lastComputation, session_.currentStore,
+                         ExplainOrigin::kComputed);
+}
+
+ScreenExit Game::forecastScreen() {
+  const int s = session_.currentStore;
+  const std::optional<Forecast> forecast = forecastPeriod(*market_, session_, s);
+  if (!forecast) return ScreenExit::kBack;
+  return showForecast(kit_, viewOf(session_), market_->storeRecords[s], forecast->values, s);
 }
 
 void Game::showHistogramScreen() {

@@ -74,6 +74,8 @@ class Game {
   void setStartStamp(std::string date, std::string time);
   // Told of every turn from now on (not owned; nullptr for none).
   void observeTurns(TurnObserver* observer) { observer_ = observer; }
+  // The decision form's forecast key; a teacher may switch it off for a run.
+  void setForecastEnabled(bool enabled) { forecastEnabled_ = enabled; }
 
  private:
   // nullopt when the step succeeded; otherwise its message has been shown.
@@ -84,6 +86,10 @@ class Game {
   void showHistogramScreen();
   ScreenExit reportCommand(ScreenExit (*report)(Kit&, const SessionView&, const MarketState&));
   bool requireStore();
+  // Key W: why the selected store's last computed figures are what they are.
+  ScreenExit explainCommand();
+  // F9 in the decision form: the selected store's forecast.
+  ScreenExit forecastScreen();
 
   void drawSummaryWindow();
   void drawMenuLegend();
@@ -103,6 +109,7 @@ class Game {
   std::unique_ptr<MarketState> market_;
   Filebase filebase_;
   TurnObserver* observer_ = nullptr;
+  bool forecastEnabled_ = true;
   std::vector<std::string> summaryLines_;
   int summaryTop_ = 1;
   int summaryBottom_ = 1;
