@@ -29,10 +29,6 @@ constexpr std::uint8_t kScanEnd = 79;
 constexpr std::uint8_t kScanDigit1 = 2;
 constexpr std::uint8_t kScanDigit5 = 6;
 
-// A bar edge far beyond the screen is drawn as if at a bound still off the screen, so that
-// a huge value cannot overflow the conversion to pixels.
-int pixelOf(double y) { return roundHalfAway(std::clamp(y, -100000.0, 100000.0)); }
-
 double storeValue(const HistoryRecord& r, int option, int store) {
   const auto s = static_cast<std::size_t>(store);
   switch (option) {
@@ -249,7 +245,10 @@ std::vector<BarBox> HistogramPainter::bars(int option) const {
       base = y0_;
       bottom = q >= 0 ? y0_ - 1 : y0_ + 1;
     }
-    const int top = pixelOf(base - q * v_);
+    // A value beyond the scale is cut where the plot ends: at the top of the vertical axis,
+    // or at the period axis for a loss below the scale. Clamping before rounding also keeps
+    // a huge value from overflowing the conversion to pixels.
+    const int top = roundHalfAway(std::clamp(base - q * v_, 0.0, static_cast<double>(a_)));
     const int right = roundHalfAway(x + h_);
     result.push_back(BarBox{p, x, top, right, bottom});
     x = right;

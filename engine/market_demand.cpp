@@ -12,6 +12,10 @@ Real6 demandFactorForPriceLevel(const FactorTable& F, Real6 L) {
   return F[15] * L + F[14] + L * L * F[16];
 }
 
+Real6 marketCountedIndex(const FactorTable& F, Real6 markupIndex) {
+  return markupIndex > F[13] ? F[13] : markupIndex;
+}
+
 void computeMarketDemand(MarketState& m, int storeCount, EngineWork& w) {
   if (storeCount < 1 || storeCount > 4) {
     throw FatalError(kRangeCheck, "store count out of range");
@@ -27,7 +31,7 @@ void computeMarketDemand(MarketState& m, int storeCount, EngineWork& w) {
       // F2..F5 are the departments' own divisors; a factor table that could make one zero
       // for an enterable margin is refused when the factors are read.
       w.markupIndex[d][s] = F[1] / (F[1 + d] - dec.marginPercent[d]) - F[6];
-      market.avgMarkup[d] = w.markupIndex[d][s] + market.avgMarkup[d];
+      market.avgMarkup[d] = marketCountedIndex(F, w.markupIndex[d][s]) + market.avgMarkup[d];
     }
   }
   for (int d = 1; d <= 4; ++d) market.avgMarkup[d] = market.avgMarkup[d] / storeCount;

@@ -167,20 +167,50 @@ TEST_F(ChartPainting, ProfitBarsHangFromTheZeroLine) {
   testing::writePngSnapshot(vga, std::string(BLAX_BINARY_DIR) + "/histogram_profit.png");
 }
 
-TEST_F(ChartPainting, ValueAboveTheScaleReachesIntoTheHeading) {
-  setStore2(1, 2, 200000);
-  paint(1, 2);
-  const auto bars = HistogramPainter(g, data).bars(2);
-  ASSERT_EQ(bars.size(), 1u);
-  EXPECT_EQ(bars[0].top, -87);
-  EXPECT_EQ(vga.pixel(6 + 166, 25), 2);  // in the heading band, above the chart area
-  EXPECT_EQ(vga.pixel(6 + 166, 0), 2);   // cut only by the screen's edge
-  // Absurd values do not break the drawing.
-  setStore2(1, 2, 1e30);
-  paint(1, 2);
-  EXPECT_EQ(vga.pixel(6 + 166, 0), 2);
-  setStore2(1, 2, -1e30);
-  paint(1, 2);
+// A bar beyond the scale ends at the plot's edge: the screen above the chart area (title,
+// frame, heading) and everything below the period axis (period numbers, "Period" and the
+// status bar) stay exactly as an ordinary bar leaves them.
+TEST_F(ChartPainting, ValuesBeyondTheScaleAreCutAtThePlotsEdge) {
+  struct Case {
+    int option;
+    double ordinary, beyond;
+    int top;     // chart-area row where the cut bar ends
+    int filled;  // a row inside the bar, or -1 for a bar flattened to its outline
+  };
+  const Case cases[] = {
+      {2, 10000, 200000, 0, 1},    // sales far above 100K
+      {2, 10000, 1e30, 0, 1},      // absurd values do not break the drawing
+      {1, 350, 2500, 0, 1},        // a profit above the scale
+      {1, -250, -2500, 409, 408},  // a loss below it ends on the period axis
+      {1, -250, -1e30, 409, 408},
+      {2, 10000, -5000, 409, -1},  // below zero on a chart that starts at zero
+  };
+  for (const Case& c : cases) {
+    setStore2(1, c.option, c.ordinary);
+    paint(1, c.option);
+    const std::vector<std::uint8_t> ordinary = vga.frame();
+    setStore2(1, c.option, c.beyond);
+    paint(1, c.option);
+    const auto bars = HistogramPainter(g, data).bars(c.option);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].top, c.top) << c.beyond;
+    const int colour = kChartKinds[static_cast<std::size_t>(c.option)].colour;
+    EXPECT_EQ(chartPixel(166, c.top), 1) << c.beyond;  // the outline at the cut
+    if (c.filled >= 0) {
+      EXPECT_EQ(chartPixel(166, c.filled), colour) << c.beyond;
+    }
+    // Absolute rows 0..39 lie above the chart area, rows 40 + 410 on below the period axis.
+    const auto rowsDiffer = [&](int y1, int y2) {
+      int n = 0;
+      for (int y = y1; y <= y2; ++y)
+        for (int x = 0; x < Vga::kWidth; ++x)
+          n += vga.pixel(x, y) != ordinary[static_cast<std::size_t>(y) * Vga::kWidth + x];
+      return n;
+    };
+    EXPECT_EQ(rowsDiffer(0, 39), 0) << c.beyond;
+    EXPECT_EQ(rowsDiffer(40 + 410, Vga::kHeight - 1), 0) << c.beyond;
+    EXPECT_GT(countIn(5, 466, 400, 476, 1), 100);  // "Press the ENTER key to Continue ..."
+  }
 }
 
 TEST_F(ChartPainting, AxesFrameAndStatusBar) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/department_sales.h"
 #include "tests/engine/fixture.h"
 
 namespace blax {
@@ -36,6 +37,35 @@ TEST(MarketDemand, MarkupIndexAndAverageOfTheActiveStores) {
   // (3 + 2 + 1.25 + 2) / 4 with weights 0.25.
   EXPECT_EQ(m.currentMarket.marketPriceLevel, r6(2.0625));
   EXPECT_EQ(w.storeCount, 2);
+}
+
+TEST(MarketDemand, AnIndexAboveF13EntersTheAverageAtF13) {
+  // F13 = 3: store 1 at margin 75 (index 4) counts as 3, store 2 at 50 (index 2) as itself.
+  MarketState m = makeMarket(2);
+  m.factors[13] = 3;
+  m.submittedDecisions[1].marginPercent[1] = 75;
+  m.submittedDecisions[1].marginPercent[2] = 80;  // index 5
+  m.submittedDecisions[2].marginPercent[2] = 80;
+  EngineWork w;
+  computeMarketDemand(m, 2, w);
+
+  EXPECT_EQ(w.markupIndex[1][1], 4);  // the store's own index is not held
+  EXPECT_EQ(m.currentMarket.avgMarkup[1], r6(2.5));
+  EXPECT_EQ(m.currentMarket.avgMarkup[2], 3);  // both stores above the bound
+  EXPECT_EQ(m.currentMarket.avgMarkup[3], 2);
+  // (2.5 + 3 + 2 + 2) / 4 with weights 0.25.
+  EXPECT_EQ(m.currentMarket.marketPriceLevel, r6(2.375));
+
+  // The gaps are taken from the held average, and the dear store still sells at its own
+  // markup index.
+  computeDepartmentSales(m, 1, w);
+  EXPECT_EQ(m.storeRecords[1].deptMarkupGap[1], r6(1.5));
+  const Real6 sold = m.storeRecords[1].deptCostOfGoods[1];
+  EXPECT_EQ(m.storeRecords[1].deptSales[1], sold * (Real6(4) * r6(0.011) + 1));
+  computeDepartmentSales(m, 2, w);
+  EXPECT_EQ(m.storeRecords[2].deptMarkupGap[1], r6(0.5));
+  // Two stores beyond the bound are both dearer than the market they left: 3 - 5.
+  EXPECT_EQ(m.storeRecords[2].deptMarkupGap[2], 2);
 }
 
 TEST(MarketDemand, OffsetF6AndDepartmentDivisors) {
