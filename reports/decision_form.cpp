@@ -77,7 +77,11 @@ constexpr std::array<FieldLayout, 18> kFieldTable = {{
 
 const FieldLayout& layoutOf(int row) { return kFieldTable[static_cast<std::size_t>(row - 5)]; }
 
-constexpr std::uint8_t kForecastKeys[] = {scan::kF9};
+// F9, and Alt+9 for terminals that keep the function keys for themselves (as Alt+1..Alt+4
+// and Alt+0 stand for the store keys).
+constexpr std::uint8_t kAlt9 = 128;
+constexpr std::uint8_t kForecastKeys[] = {scan::kF9, kAlt9};
+bool isForecastKey(std::uint8_t scan) { return scan == scan::kF9 || scan == kAlt9; }
 
 // The record field a row edits, as a number for display.
 struct FieldValue {
@@ -202,7 +206,7 @@ class DecisionForm {
       if (key == scan::kEsc) return ScreenExit::kQuit;
       if (key == scan::kEnd) return ScreenExit::kBack;
       if (key == scan::kEnter) break;
-      if (key == scan::kF9 && hasForecastKey() && openForecast() == ScreenExit::kQuit) {
+      if (isForecastKey(key) && hasForecastKey() && openForecast() == ScreenExit::kQuit) {
         return ScreenExit::kQuit;
       }
     }

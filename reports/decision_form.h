@@ -11,7 +11,7 @@ namespace blax {
 struct MarketState;
 struct SessionView;
 
-// The form's forecast key, F9: a key the line editor does not take as text (every
+// The form's forecast key, F9 (or Alt+9): a key the line editor does not take as text (every
 // character goes into the field, and a letter like E is part of a number) and that no
 // other screen gives a meaning (F1..F4 and F10 are the store keys). `open` shows the
 // forecast of the working decisions as they stand and returns how it was left; while the
