@@ -8,6 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "records/one_based.h"
 #include "records/real6.h"
@@ -102,5 +105,24 @@ struct WorkingValues {
 
   friend bool operator==(const WorkingValues&, const WorkingValues&) = default;
 };
+
+// One working value as a named number, for keeping them in a table: store 0 holds the
+// market's, department 0 the store's own. An effect is kept under its name (priceEffect,
+// advertisingEffect, ...) with its place in the department's order (priceEffectOrder,
+// 1..7) and the demand after it (priceEffectDemandAfter). Every number a working value
+// holds is exactly a double.
+struct WorkingValueRow {
+  int store = 0;
+  int department = 0;
+  std::string name;
+  double value = 0;
+};
+
+// Stores 1..storeCount, every value; `period` and `storeCount` themselves are not rows.
+std::vector<WorkingValueRow> workingValueRows(const WorkingValues& values);
+// Back from such rows; names it does not know are passed over, values not given stay 0.
+// nullopt when a value is no number a working value can hold (a damaged table).
+std::optional<WorkingValues> workingValuesFromRows(int period, int storeCount,
+                                                   const std::vector<WorkingValueRow>& rows);
 
 }  // namespace blax

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "engine/engine.h"
 #include "game/simulated_market.h"
@@ -256,6 +259,51 @@ TEST(WorkingValues, StaffingInterestAndTheEmergencyLoanAreTheEnginesFigures) {
   EXPECT_EQ(calm.m.storeRecords[1].hoursOverloadDepts134, 77);
   EXPECT_EQ(calm.values.stores[1].hoursOverloadDepts134, 0);
   EXPECT_EQ(calm.values.stores[1].emergencyLoan, 0);
+}
+
+}  // namespace
+}  // namespace blax
+
+namespace blax {
+namespace {
+
+TEST(WorkingValueRows, GiveBackTheSameValues) {
+  std::mt19937 rng(5);
+  for (int storeCount = 2; storeCount <= 4; ++storeCount) {
+    SimulatedMarket sim = startSimulatedMarket(testing::shippedFactors(), storeCount);
+    for (int period = 1; period <= 6; ++period) {
+      for (int s = 1; s <= storeCount; ++s) drawDecisions(sim.market.workingDecisions[s], rng);
+      playPeriod(sim);
+      const WorkingValues& values = *sim.session.lastComputation;
+      const std::vector<WorkingValueRow> rows = workingValueRows(values);
+      EXPECT_EQ(workingValuesFromRows(values.period, storeCount, rows), values);
+      // In any order, and with names of a later program among them.
+      std::vector<WorkingValueRow> shuffled = rows;
+      std::shuffle(shuffled.begin(), shuffled.end(), rng);
+      shuffled.push_back({1, 2, "aValueOfALaterVersion", 7});
+      EXPECT_EQ(workingValuesFromRows(values.period, storeCount, shuffled), values);
+    }
+  }
+}
+
+TEST(WorkingValueRows, ADamagedValueGivesNone) {
+  const WorkingValues values =
+      *startSimulatedMarket(testing::shippedFactors(), 2).session.lastComputation;
+  const std::vector<WorkingValueRow> rows = workingValueRows(values);
+  ASSERT_TRUE(workingValuesFromRows(1, 2, rows));
+  struct Case {
+    const char* name;
+    double value;
+  };
+  for (const Case& c :
+       {Case{"staffDept2", 300}, Case{"staffDept2", 2.5}, Case{"thinStockCut", 2},
+        Case{"cash", std::nan("")}, Case{"cash", HUGE_VAL}, Case{"netWorth", 1e300}}) {
+    std::vector<WorkingValueRow> damaged = rows;
+    for (WorkingValueRow& r : damaged) {
+      if (r.name == c.name) r.value = c.value;
+    }
+    EXPECT_FALSE(workingValuesFromRows(1, 2, damaged)) << c.name << " " << c.value;
+  }
 }
 
 }  // namespace
