@@ -35,8 +35,7 @@ std::vector<DepartmentReason> departmentReasons(int d) {
   auto account = [d](const StoreWorkingValues& v) { return salesAccount(v.departments[d]); };
   reasons.push_back({"SHARE", [=](const StoreWorkingValues& v) { return account(v).base; }});
   for (int e = 1; e <= kDemandEffectCount; ++e) {
-    reasons.push_back({effectName(static_cast<DemandEffect>(e)),
-                       [=](const StoreWorkingValues& v) {
+    reasons.push_back({effectName(static_cast<DemandEffect>(e)), [=](const StoreWorkingValues& v) {
                          return account(v).byEffect[static_cast<std::size_t>(e)];
                        }});
   }

@@ -42,11 +42,11 @@ std::string_view effectName(DemandEffect e);
 // amounts), for the store and as the market's average of its stores.
 struct StatementReason {
   std::string_view name;
-  Real6 store;     // the store's amount (an expense as a positive amount)
-  Real6 average;   // the market's average of the same amount
-  Real6 effect;    // what the line adds to the store's net profit against the average
-  int department = 0;        // 1..4 for a department's gross margin
-  std::string_view detail;   // for a gross margin: its sales reason farthest from average
+  Real6 store;              // the store's amount (an expense as a positive amount)
+  Real6 average;            // the market's average of the same amount
+  Real6 effect;             // what the line adds to the store's net profit against the average
+  int department = 0;       // 1..4 for a department's gross margin
+  std::string_view detail;  // for a gross margin: its sales reason farthest from average
 };
 
 // Every line of the statement for `store`, largest effect (by size) first. The effects add
