@@ -34,7 +34,8 @@ void Game::endSession() {
     // Nothing is lost: the users may free space (say) and answer the question again.
     if (!saved) kit_.showMessage(" " + result.message, true);
   }
-  if (observer_ != nullptr) observer_->onSessionEnded(*market_, session_, saved);
+  observer_->onSessionEnded(*market_, session_, saved);
+  showJournalFailure();
   filebase_.closeFilebase();
 }
 

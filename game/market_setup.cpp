@@ -52,12 +52,15 @@ Game::MarketStart Game::runMarketStart() {
   setStartStamp(filebase_.stamp().date(), filebase_.stamp().time());
   if (auto refused = refuseStart(filebase_.readFactors(market))) return *refused;
   if (auto refused = refuseStart(filebase_.readActivitySummaries(market))) return *refused;
+  openJournal();
+  offerRecovery();
 
   drawSavedGamesSummary();
   if (!runMarketSetup()) return MarketStart::kAbandoned;
 
   filebase_.loadArea(market, session_.areaLetter, session_.storeCount);
   openMarket(market, session_, observer_);
+  showJournalFailure();
   return MarketStart::kReady;
 }
 
