@@ -7,6 +7,7 @@
 #include "game/forecast.h"
 #include "game/main_screen.h"
 #include "game/turn.h"
+#include "journal/journal_reader.h"
 #include "platform/scan_codes.h"
 #include "reports/decision_form.h"
 #include "reports/explain_screen.h"
@@ -215,6 +216,27 @@ ScreenExit Game::explainCommand() {
   }
   return showExplanation(kit_, viewOf(session_), *session_.lastComputation, session_.currentStore,
                          ExplainOrigin::kComputed);
+}
+
+void Game::recallWorkingValues() {
+  if (!session_.continuingMarket || journal_ == nullptr) return;
+  try {
+    JournalReader reader(journal_->database());
+    const std::vector<JournalComputation> loaded = reader.computations(journal_->sessionId());
+    // The session's first row is the state as loaded; its parent, the computation whose
+    // history the filebase gave back.
+    if (loaded.empty() || loaded.front().kind != "loaded" || loaded.front().parentId == 0) return;
+    const std::optional<JournalComputation> computed = reader.computation(loaded.front().parentId);
+    if (!computed || computed->state.storeCount != session_.storeCount) return;
+    std::optional<WorkingValues> values = reader.workingValues(*computed);
+    if (!values) return;
+    session_.lastComputation = std::move(values);
+    for (int s = 1; s <= session_.storeCount; ++s) {
+      session_.computedDecisions[s] = submittedDecisionsOf(computed->state, s);
+    }
+  } catch (const sql::SqlError&) {
+    // The journal never stops the game: W then says that nothing is kept.
+  }
 }
 
 ScreenExit Game::forecastScreen() {

@@ -96,6 +96,9 @@ class Game {
   ScreenExit explainCommand();
   // F9 in the decision form: the selected store's forecast.
   ScreenExit forecastScreen();
+  // A continued market: the working values and decisions of the computation it was saved
+  // after, from the journal when it kept them.
+  void recallWorkingValues();
 
   void drawSummaryWindow();
   void drawMenuLegend();
