@@ -9,8 +9,12 @@
      W its explanation; End returns to the forecast, End again to the form as it was, the
      half-typed field included. The period then ended with the same decisions brings what
      the forecast said: the operating statement's sales and the balance sheet's net worth.
-  3. After a save, BLAX31 --no-forecast continues the market: the form's key says that
-     the forecast is off, and F9 (and Alt+9) say so on the message line.
+  3. After a save, BLAX31 --no-forecast continues the market: W shows the same
+     explanation of the last period as before the save, from the market's journal; the
+     form's key says that the forecast is off, and F9 (and Alt+9) say so on the message
+     line.
+  4. Without its journal the continued market says on W that it has no entry for the
+     period.
 
 Usage: explain_e2e.py BLAX31 BLAXINIT BIFACTRS.DAT.  Exit code 77 (skipped) when tmux or
 the factor file is missing."""
@@ -143,19 +147,26 @@ def explain_and_forecast(game, workdir, socket):
         rows = open_screen(t, "w", " WHY - DEPARTMENTS ")
         check(at(rows, 2, 23, 36) == "NET PROFIT VS AVERAGE, MAIN REASON: ",
               "the foot line names a reason once the stores differ", rows)
+        explained = rows
         t.keys("End")
         t.wait_for(MAIN)
         quit_and_save(t, "y")
+        return explained
     finally:
         t.close()
 
 
-def forecast_switched_off(game, workdir, socket):
+def continued(game, workdir, socket, explained):
     t = start_game([game, "--no-forecast"], workdir, socket)
     try:
         continue_market(t, "A")
         t.keys("F1")
         t.wait_until(lambda rows: rows[18][34] == "1", "store 1 selected")
+        rows = open_screen(t, "w", " WHY - DEPARTMENTS ")
+        check(rows[2:23] == explained[2:23],
+              "the continued market explains its last period as before the save", rows)
+        t.keys("End")
+        t.wait_for(MAIN)
         t.keys("i")
         rows = t.wait_for("D E C I S I O N S")
         check(at(rows, 60, 23, 17) == " F9  FORECAST OFF", "the key says it is off", rows)
@@ -167,6 +178,25 @@ def forecast_switched_off(game, workdir, socket):
         t.wait_for("The forecast is switched off for this run.")
         t.keys("End")
         t.wait_for(MAIN)
+        quit_and_save(t, "n")
+    finally:
+        t.close()
+
+
+def without_journal(game, workdir, socket):
+    for name in os.listdir(workdir):
+        if name.startswith("BIJOURNL.DB"):
+            os.remove(os.path.join(workdir, name))
+    t = start_game(game, workdir, socket)
+    try:
+        continue_market(t, "A")
+        t.keys("F1")
+        t.wait_until(lambda rows: rows[18][34] == "1", "store 1 selected")
+        t.keys("w")
+        rows = t.wait_for("No reasons kept for period  1: the market's journal has no entry for it.")
+        check(rows[24].rstrip().endswith("***"), "the message waits for a key", rows)
+        t.keys("x")
+        t.wait_gone("No reasons kept")
         quit_and_save(t, "n")
     finally:
         t.close()
@@ -188,8 +218,9 @@ def main():
     try:
         shutil.copy(factors, os.path.join(workdir, "BIFACTRS.DAT"))
         run_blaxinit(blaxinit, workdir, socket)
-        explain_and_forecast(game, workdir, socket)
-        forecast_switched_off(game, workdir, socket)
+        explained = explain_and_forecast(game, workdir, socket)
+        continued(game, workdir, socket, explained)
+        without_journal(game, workdir, socket)
     except AssertionError as e:
         print("FAILED:", e)
         return 1
