@@ -60,6 +60,7 @@ Game::MarketStart Game::runMarketStart() {
 
   filebase_.loadArea(market, session_.areaLetter, session_.storeCount);
   openMarket(market, session_, observer_);
+  recallWorkingValues();
   showJournalFailure();
   return MarketStart::kReady;
 }

@@ -32,6 +32,8 @@ constexpr std::string_view kUsage =
     "options:\n"
     "  --window     play in a window of its own instead of the terminal\n"
     "               (BLAX_FRONTEND=window does the same)\n"
+    "  --no-forecast\n"
+    "               switch off the forecast (F9) of the decision form for this run\n"
     "  --help       show this text\n"
     "  --version    show the version\n";
 
@@ -40,6 +42,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool window = false;
+  bool noForecast = false;
 };
 
 // nullopt after an error message on standard error.
@@ -53,6 +56,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       options.version = true;
     } else if (arg == "--window") {
       options.window = true;
+    } else if (arg == "--no-forecast") {
+      options.noForecast = true;
     } else {
       std::cerr << "BLAX31: unknown option: " << arg << "\n\n" << kUsage;
       return std::nullopt;
@@ -103,6 +108,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
       blax::Game game(window ? window->pc() : terminal->pc(), std::filesystem::current_path());
+      game.setForecastEnabled(!options->noForecast);
       code = game.run();
     }
     restore();
