@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,15 +41,28 @@ using HelpHook = std::function<void()>;
 // end the session (the command loop then asks " Quit (Y/N) ?").
 enum class ScreenExit { kBack, kQuit };
 
-// The key that ended a line entry.
-enum class EditEnd { kEnter, kEsc, kUp, kDown, kEnd };
+// The key that ended a line entry; kKey for one of the caller's own keys (EditOptions).
+enum class EditEnd { kEnter, kEsc, kUp, kDown, kEnd, kKey };
 
 // What the line editor hands back: the text typed (empty unless the entry ended with
-// Enter) and how the entry was left. A field of width 1 ends as with Enter on the first
-// character typed.
+// Enter or kKey) and how the entry was left. A field of width 1 ends as with Enter on the
+// first character typed.
 struct EditResult {
   std::string text;
   EditEnd end = EditEnd::kEnter;
+  std::uint8_t key = 0;  // kKey: its scan code
+};
+
+// What a caller may add to a line entry.
+struct EditOptions {
+  // Keys (scan codes) that end the entry with EditEnd::kKey, keeping the text typed so far,
+  // so that the caller can open a screen of its own and resume the entry afterwards.
+  std::span<const std::uint8_t> endKeys;
+  // The entry starts with this text already typed (as far as the field holds it).
+  std::string_view resumeText;
+  // Called for the help key instead of typing it; the entry then goes on with the text
+  // typed so far, as the help page leaves the screen as it was.
+  HelpHook help;
 };
 
 struct BoxParameters {
@@ -157,11 +171,9 @@ class Kit {
 
   // --- Line entry ---
   // One field of up to 78 characters, with the prompt (when not empty) written before it.
-  // With a `help`, the help key calls it instead of being typed, and the entry goes on with
-  // the text typed so far.
   EditResult editLine(std::uint8_t promptAttribute, int promptRow, int promptColumn,
                       std::uint8_t fieldAttribute, int fieldRow, int fieldColumn, int width,
-                      std::string_view prompt, const HelpHook& help = {});
+                      std::string_view prompt, const EditOptions& options = {});
 
   // --- Clock ---
   void startClock(int x, int y, std::uint8_t attribute, bool fromZero);

@@ -83,9 +83,11 @@ void Game::offerRecovery() {
         }
         market.systemLog.lastAreaLetter = restoration->market.systemLog.lastAreaLetter;
         market.systemLog.lastGameKey = restoration->market.systemLog.lastGameKey;
+        // Saved, with its last step left to the next start: that is said.
+        if (!saved.message.empty()) kit_.showMessage(saved.message, true);
       } else {
         // Nothing is given up: the question comes again at the next start.
-        kit_.showMessage(" " + saved.message, true);
+        kit_.showMessage(saved.message, true);
       }
     }
     showJournalFailure();

@@ -60,6 +60,7 @@ Game::MarketStart Game::runMarketStart() {
 
   filebase_.loadArea(market, session_.areaLetter, session_.storeCount);
   openMarket(market, session_, observer_);
+  recallWorkingValues();
   showJournalFailure();
   return MarketStart::kReady;
 }
@@ -223,8 +224,16 @@ bool Game::askContinueMarket(bool& quitAsked) {
       continue;
     }
     if (entry.text.empty()) continue;
+    const SessionState before = session_;
     switch (continueMarket(*market_, session_, entry.text[0])) {
       case ContinueResult::kContinued:
+        // Its records, read only now, may hold figures the reports cannot show: then the
+        // area is refused as damaged, and the session is as it was.
+        if (auto damage = filebase_.checkArea(session_.areaLetter, session_.storeCount)) {
+          session_ = before;
+          kit_.showMessage(*damage, true);
+          continue;
+        }
         return true;
       case ContinueResult::kNotAnArea:
         continue;

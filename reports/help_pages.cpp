@@ -34,6 +34,7 @@ std::vector<HelpLine> mainScreenKeys() {
       key(" P ", "past performance: profit, sales, net worth, margin, share; 6 periods"),
       key(" R ", "print the status report of the selected store"),
       key(" H ", "histograms: the stores' figures as bar charts"),
+      key(" W ", "why: the reasons behind the selected store's last period"),
       key(" ESC ", "quit: the game asks first, and then whether to save the session"),
       key(" ? ", "help on the screen you are on: here, in the form, in every report"),
   };
@@ -48,6 +49,7 @@ std::vector<HelpLine> formKeys() {
       key(" \x18  \x19 ", "the field above or below; what was typed is dropped"),
       key(" BKSP ", "rub out the last character;  DEL: start the field again"),
       key(" END ", "leave the form; every value taken stays"),
+      key(" F9 ", "forecast: what the CURRENT column would bring (Alt+9)"),
       key(" ESC ", "quit the game (it asks first)"),
       key(" ? ", "this help, for the field being typed in"),
   };

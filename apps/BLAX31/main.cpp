@@ -2,6 +2,7 @@
 // on the filebase in the current directory.
 
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -36,6 +37,8 @@ constexpr std::string_view kUsage =
     "               keeps its own length\n"
     "  --window     play in a window of its own instead of the terminal\n"
     "               (BLAX_FRONTEND=window does the same)\n"
+    "  --no-forecast\n"
+    "               switch off the forecast (F9) of the decision form for this run\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -50,6 +53,7 @@ struct Options {
   bool version = false;
   bool window = false;
   std::optional<int> periods;
+  bool noForecast = false;
 };
 
 // The number of periods --periods was given; nullopt unless it is a whole number 9..26.
@@ -89,6 +93,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
                   << kUsage;
         return std::nullopt;
       }
+    } else if (arg == "--no-forecast") {
+      options.noForecast = true;
     } else {
       std::cerr << "BLAX31: unknown option: " << arg << "\n\n" << kUsage;
       return std::nullopt;
@@ -100,6 +106,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (a printer's FIFO, a closed pipe) fails the write with EPIPE,
+  // which the write's caller handles; the signal would end the program on the spot.
+  std::signal(SIGPIPE, SIG_IGN);
   const auto options = parseOptions(argc, argv);
   if (!options) return 2;
   if (options->help) {
@@ -137,6 +146,7 @@ int main(int argc, char** argv) {
     {
       blax::Game game(window ? window->pc() : terminal->pc(), std::filesystem::current_path());
       game.setNewMarketLength(options->periods);
+      game.setForecastEnabled(!options->noForecast);
       code = game.run();
     }
     restore();

@@ -3,7 +3,10 @@
 // a market of the journal again and compares it with what the journal holds.
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -102,6 +105,9 @@ int replay(const std::string& journalPath, char area, const std::string& factorP
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (a printer's FIFO, a closed pipe) fails the write with EPIPE,
+  // which the write's caller handles; the signal would end the program on the spot.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string factorPath = "BIFACTRS.DAT";
   std::string decisionsPath;
   std::string journalPath;
@@ -196,6 +202,13 @@ int main(int argc, char** argv) {
   } catch (const blax::FatalError& e) {
     std::cout.flush();
     std::cerr << "blaxsim: " << blax::runtimeErrorReport(e) << "\n";
+    return 1;
+  }
+  // Results that did not all reach their reader are a failure, not a run that went well.
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "blaxsim: the results could not be written"
+              << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
     return 1;
   }
   return 0;

@@ -18,6 +18,7 @@
 #include "game/simulated_market.h"
 #include "journal/fingerprint.h"
 #include "journal/journal_reader.h"
+#include "journal/schema.h"
 #include "tests/game/game_fixture.h"
 #include "tests/journal/fault_vfs.h"
 
@@ -127,7 +128,7 @@ TEST_F(JournalTest, KeepsAMarketFromItsStartWithEveryCommitAndComputation) {
   journal->onSessionEnded(sim.market, sim.session, true);
   journal.reset();
 
-  EXPECT_EQ(one(db(), "PRAGMA user_version"), "1");
+  EXPECT_EQ(one(db(), "PRAGMA user_version"), std::to_string(kJournalVersion));
   EXPECT_EQ(one(db(), "PRAGMA application_id"), std::to_string(0x424C4158));
   EXPECT_EQ(one(db(), "PRAGMA journal_mode"), "wal");
 
@@ -434,7 +435,9 @@ TEST_F(JournalTest, ReadingRefusesWhatIsNoJournal) {
   makeJournal(dir.path());
   exec(db(), "PRAGMA user_version = 9");
   EXPECT_EQ(JournalReader::open(db(), error), nullptr);
-  EXPECT_NE(error.find("version 9, this program reads versions up to 1"), std::string::npos)
+  EXPECT_NE(
+      error.find("version 9, this program reads versions up to " + std::to_string(kJournalVersion)),
+      std::string::npos)
       << error;
   writeBytes(db(), std::vector<std::uint8_t>(4096, 'z'));
   EXPECT_EQ(JournalReader::open(db(), error), nullptr);

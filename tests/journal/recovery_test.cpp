@@ -301,7 +301,7 @@ TEST_F(RecoveryTest, ARestoreThatCannotBeSavedIsOfferedAgain) {
     Program restore(killed.path(), "Enter y", kNextDay, full);
     EXPECT_EQ(restore.run(), -1);
     EXPECT_EQ(restore.text(1, 25, 79),
-              waiting(" Save failed on BISYSLOG.DAT: No space left on device (error 28)"));
+              waiting(" Save failed on BISYSLOG.DAT: error 28, No space left on device"));
   }
   EXPECT_EQ(sessionsOf(killed.path()), "unanswered/- ");
   Program again(killed.path(), "Enter", kNextDay);
