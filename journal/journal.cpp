@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "filebase/filebase.h"
 #include "journal/fingerprint.h"
 #include "journal/schema.h"
 #include "records/working_values.h"
@@ -229,6 +230,14 @@ std::unique_ptr<MarketJournal> MarketJournal::open(const std::filesystem::path& 
     db.exec("PRAGMA busy_timeout = " + std::to_string(kBusyTimeoutMs));
     db.exec(kSettings);
     upgradeJournal(db, 0);
+    // The accounts that share a class folder must all be able to write the journal, as they
+    // write the filebase: it and its log and index take the filebase files' group and mode
+    // (SQLite creates them for the creator alone).
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::filesystem::path file = path;
+      file += suffix;
+      shareLikeFilebaseFiles(directory, file);
+    }
     if (opening.kind != JournalOpening::Kind::kMovedAside) {
       opening.kind = JournalOpening::Kind::kCreated;
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "filebase/filebase.h"
 #include "game/simulated_market.h"
 #include "journal/fingerprint.h"
 #include "journal/journal_reader.h"
@@ -380,6 +383,30 @@ TEST_F(JournalTest, AnEmptyFileBecomesTheJournal) {
   ASSERT_NE(journal, nullptr);
   EXPECT_EQ(opening.kind, JournalOpening::Kind::kOpened);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "BIJOURNL.DB.bad"));
+}
+
+// A class's shared folder: every account of the group writes the filebase, and so must be
+// able to write the journal that the first account's game made beside it.
+TEST_F(JournalTest, ANewJournalTakesTheGroupAndModeOfTheFilebasesFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving files to another group needs root here";
+  constexpr unsigned kGroup = 100;  // a group the creator belongs to besides its own
+  const mode_t oldMask = ::umask(022);
+  for (const char* f : {kSystemLogFile, kActivitySummaryFile}) {
+    writeBytes(dir.path() / f, {});
+    ASSERT_EQ(::chmod((dir.path() / f).c_str(), 0664), 0);
+    ASSERT_EQ(::chown((dir.path() / f).c_str(), 0, kGroup), 0);
+  }
+  auto journal = open();
+  ::umask(oldMask);
+  ASSERT_NE(journal, nullptr);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::path file = db();
+    file += suffix;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << file;
+    EXPECT_EQ(st.st_gid, kGroup) << file;
+  }
 }
 
 TEST_F(JournalTest, AJournalThatCannotBeCreatedLetsTheGameGoOn) {
