@@ -10,6 +10,7 @@
 #include "platform/scan_codes.h"
 #include "records/working_values.h"
 #include "reports/explanation.h"
+#include "reports/help.h"
 #include "reports/number_format.h"
 #include "reports/report_line.h"
 
@@ -243,11 +244,16 @@ ScreenExit showExplanation(Kit& kit, const SessionView& session, const WorkingVa
     drawLegend(kit, origin, page);
     int wanted = page;
     while (wanted == page) {
-      const std::uint8_t key = kit.readKey().scan;
-      if (key == scan::kEnd) return ScreenExit::kBack;
-      if (key == scan::kEsc) return ScreenExit::kQuit;
-      if (key == scan::kPgDn) wanted = 2;
-      if (key == scan::kPgUp) wanted = 1;
+      const KeyStroke key = kit.readKey();
+      if (isHelpKey(key)) {
+        showHelp(kit, session,
+                 reportHelp(page == 1 ? ReportHelp::kWhyDepartments : ReportHelp::kWhyStore));
+        continue;
+      }
+      if (key.scan == scan::kEnd) return ScreenExit::kBack;
+      if (key.scan == scan::kEsc) return ScreenExit::kQuit;
+      if (key.scan == scan::kPgDn) wanted = 2;
+      if (key.scan == scan::kPgUp) wanted = 1;
     }
     page = wanted;
   }

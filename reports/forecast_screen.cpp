@@ -9,6 +9,7 @@
 #include "records/working_values.h"
 #include "reports/explain_screen.h"
 #include "reports/explanation.h"
+#include "reports/help.h"
 #include "reports/number_format.h"
 #include "reports/report_line.h"
 
@@ -76,10 +77,14 @@ ScreenExit showForecast(Kit& kit, const SessionView& session, const StoreDetailR
   for (;;) {
     drawForecast(kit, session, last, projected, store);
     for (;;) {
-      const std::uint8_t key = kit.readKey().scan;
-      if (key == scan::kEnd) return ScreenExit::kBack;
-      if (key == scan::kEsc) return ScreenExit::kQuit;
-      if (key == scan::kW) break;
+      const KeyStroke key = kit.readKey();
+      if (isHelpKey(key)) {
+        showHelp(kit, session, reportHelp(ReportHelp::kForecast));
+        continue;
+      }
+      if (key.scan == scan::kEnd) return ScreenExit::kBack;
+      if (key.scan == scan::kEsc) return ScreenExit::kQuit;
+      if (key.scan == scan::kW) break;
     }
     if (showExplanation(kit, session, projected, store, ExplainOrigin::kForecast) ==
         ScreenExit::kQuit) {

@@ -57,6 +57,9 @@ enum class ReportHelp {
   kNetWorthComparison,
   kShareOfMarket,
   kPastPerformance,
+  kWhyDepartments,  // the explain screen (W), its two pages
+  kWhyStore,
+  kForecast,  // the decision form's forecast (F9)
 };
 HelpPage reportHelp(ReportHelp report);
 

@@ -373,6 +373,61 @@ HelpPage reportHelp(ReportHelp report) {
           term("GRAND TOTAL", "the sales of the whole market"),
       };
       break;
+    case ReportHelp::kWhyDepartments:
+      page.termWidth = 20;
+      page.lines = {
+          heading("WHY - DEPARTMENTS  -  the engine's own reasons, department by department"),
+          text("Per department a VALUE and the SALES it accounts for; read from the top down."),
+          term("BASE DEMAND", "the customers the department starts with, by last"),
+          term("", "period's share of the market (SALES: at your prices)"),
+          term("MARKUP, YOURS/MARKET", "your markup index beside the market's average"),
+          term("PRICE TO STAFF LOAD", "each factor the demand was multiplied by: 1.000"),
+          term("", "changes nothing; SALES: what it added (+) or cost (-)"),
+          term("THIN STOCK", "department 3: sales lost to shelves that looked thin"),
+          term("DEMAND", "the demand after every effect"),
+          term("GOODS AVAILABLE", "what the department could sell"),
+          term("STOCK-OUTS", "demand the goods could not meet, and the sales lost"),
+          term("SALE-ITEMS MARKDOWN", "what the sale items took off the sales"),
+          term("SALES", "the department's sales: the SALES column adds up to it"),
+          term("MARKDOWN, SHRINKAGE", "stock marked down and stock lost, at cost"),
+          text("The foot line names the largest single reason why the store's net profit"),
+          text("differs from the market's average. PGDN shows the store's own page."),
+      };
+      break;
+    case ReportHelp::kWhyStore:
+      page.termWidth = 20;
+      page.lines = {
+          heading("WHY - THE STORE  -  staff, loans and the market's average"),
+          term("STAFFING AND HOURS", "each staff pool: the hours its customers needed,"),
+          term("", "what it could work at regular time, the minimum paid,"),
+          term("", "and the overtime it cost"),
+          term("SATISFACTION", "how well the staff of departments 1, 3 and 4 served;"),
+          term("", "it acts on the next period's demand (overtime lowers it)"),
+          term("LOANS AND INTEREST", "the notes after borrowing and repaying, their rate"),
+          term("", "(better with a net worth above the fixtures' value),"),
+          term("", "the interest, an emergency loan and its charge"),
+          term("AGAINST THE AVERAGE", "your store, the market's average, and what each line"),
+          term("", "did to your net profit against the average; the"),
+          term("", "largest lines first, with the reason from page 1"),
+          text("PGUP shows the departments again."),
+      };
+      break;
+    case ReportHelp::kForecast:
+      page.termWidth = 20;
+      page.lines = {
+          heading("FORECAST  -  what your decisions would bring in the coming period"),
+          text("The game's own engine computes the coming period on a copy of the market:"),
+          text("your store with the CURRENT column of the decision form, every rival with"),
+          text("the decisions of its last computed period. The real market does not change."),
+          term("LAST PERIOD", "the figure of the period just computed"),
+          term("FORECAST", "the same figure after the coming period"),
+          term("CHANGE", "the forecast less the last period"),
+          heading("READ IT WITH CARE"),
+          text("What the rivals decide now is not known here, so the period end brings other"),
+          text("figures when a rival changes course. A value counts once entered with Enter."),
+          text("W shows the reasons behind the forecast; End returns to the form as it was."),
+      };
+      break;
   }
   return page;
 }

@@ -165,5 +165,42 @@ TEST(ForecastScreen, WShowsTheReasonsOfTheProjectionAndEndComesBack) {
   EXPECT_EQ(quit.at(2, 3, 19), "FORECAST, PERIOD  3");
 }
 
+// ? opens the page's help over each of the three screens; End gives the screen back as it
+// was, still waiting for its keys.
+TEST(ExplainScreen, HelpOpensOverEachPageAndGivesItBack) {
+  struct Case {
+    const char* before;  // keys that reach the page
+    const char* heading;
+    bool forecast;
+  };
+  const Case cases[] = {
+      {"", " WHY - DEPARTMENTS  -", false},
+      {"PgDn ", " WHY - THE STORE  -", false},
+      {"", " FORECAST  -", true},
+  };
+  for (const Case& c : cases) {
+    auto show = [&](Screen& s) {
+      if (!c.forecast) return s.explain();
+      const Forecast f = *forecastPeriod(s.sim.market, s.sim.session, 1);
+      return showForecast(s.kit, viewOf(s.sim.session), s.sim.market.storeRecords[1], f.values, 1);
+    };
+    auto screenAfter = [&](const std::string& keys) {
+      Screen s(keys.c_str());
+      try {
+        show(s);
+      } catch (const ScriptExhausted&) {
+      }
+      return s.hp.screen();
+    };
+    const TextScreen help = screenAfter(std::string(c.before) + "?");
+    EXPECT_EQ(hasText(help, 1, 3, c.heading), ::testing::AssertionSuccess()) << c.heading;
+    EXPECT_EQ(goldenScreenText(screenAfter(std::string(c.before) + "? End")),
+              goldenScreenText(screenAfter(c.before)))
+        << c.heading;
+    Screen back((std::string(c.before) + "? End End").c_str());
+    EXPECT_EQ(show(back), ScreenExit::kBack) << c.heading;
+  }
+}
+
 }  // namespace
 }  // namespace blax

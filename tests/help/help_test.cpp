@@ -36,7 +36,8 @@ std::vector<NamedPage> everyPage() {
   const ReportHelp reports[] = {ReportHelp::kBalanceSheet,       ReportHelp::kCashManagement,
                                 ReportHelp::kGeneralReport,      ReportHelp::kOperatingStatement,
                                 ReportHelp::kNetWorthComparison, ReportHelp::kShareOfMarket,
-                                ReportHelp::kPastPerformance};
+                                ReportHelp::kPastPerformance,    ReportHelp::kWhyDepartments,
+                                ReportHelp::kWhyStore,           ReportHelp::kForecast};
   for (ReportHelp r : reports) {
     pages.push_back({"report " + std::to_string(static_cast<int>(r)), reportHelp(r)});
   }
