@@ -141,21 +141,9 @@ TEST_F(JournalValues, AnOlderJournalIsUpgradedInPlace) {
 }
 
 // The game on the headless PC over a real filebase in `dir`.
-struct Program {
+struct Program : testing::GameRun {
   Program(const std::filesystem::path& dir, std::string_view script, const DateTime& start)
-      : hp(script, start), game(hp.pc(), dir) {
-    hp.random().script({50, 2});
-  }
-  int run() {
-    try {
-      return game.run();
-    } catch (const ScriptExhausted&) {
-      return -1;
-    }
-  }
-  std::string text(int x, int y, int n) const { return hp.text(x, y, n); }
-  HeadlessPc hp;
-  Game game;
+      : GameRun(dir, script, start, {50, 2}) {}
 };
 
 constexpr DateTime kInitialized{1993, 3, 1, 16, 30, 0, 0};

@@ -46,22 +46,7 @@ void patch(const std::filesystem::path& path, std::size_t index, Change change) 
 
 constexpr DateTime kInitialized{1993, 3, 1, 16, 30, 0, 0};
 
-struct Program {
-  Program(const std::filesystem::path& dir, std::string_view script)
-      : hp(script, kStart), game(hp.pc(), dir) {}
-  Program(const std::filesystem::path& dir, std::string_view script, FileOps& ops)
-      : hp(script, kStart), game(hp.pc(), dir, ops) {}
-  int run() {
-    try {
-      return game.run();
-    } catch (const ScriptExhausted&) {
-      return -1;
-    }
-  }
-  std::string text(int x, int y, int n) const { return hp.text(x, y, n); }
-  HeadlessPc hp;
-  Game game;
-};
+using Program = testing::GameRun;
 
 // The filebase's files and the factor file; the market journal beside them changes with
 // every run and is no part of them.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -74,6 +75,34 @@ std::string GameFixture::messageLine() const {
   std::string line = hp.text(1, 25, 79);
   const auto last = line.find_last_not_of(' ');
   return last == std::string::npos ? "" : line.substr(0, last + 1);
+}
+
+int GameRun::run() {
+  try {
+    return game.run();
+  } catch (const ScriptExhausted&) {
+    return -1;
+  }
+}
+
+IoStatus FullDiskOps::readFile(const std::filesystem::path& p, std::vector<std::uint8_t>& out,
+                               bool readWrite) {
+  return real_->readFile(p, out, readWrite);
+}
+IoStatus FullDiskOps::writeFileDurably(const std::filesystem::path& p,
+                                       std::span<const std::uint8_t> bytes) {
+  if (failures > 0) {
+    --failures;
+    return IoStatus::failed(IoStep::kWrite, ENOSPC);
+  }
+  return real_->writeFileDurably(p, bytes);
+}
+IoStatus FullDiskOps::renameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return real_->renameFile(a, b);
+}
+IoStatus FullDiskOps::removeFile(const std::filesystem::path& p) { return real_->removeFile(p); }
+IoStatus FullDiskOps::syncDirectory(const std::filesystem::path& d) {
+  return real_->syncDirectory(d);
 }
 
 }  // namespace blax::testing

@@ -3,9 +3,12 @@
 // table, no files), or over an empty filebase in a temporary directory.
 
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "filebase/file_ops.h"
 #include "game/game.h"
 #include "platform/headless.h"
 
@@ -52,6 +55,45 @@ struct GameFixture {
   HeadlessPc hp;
   TempDirectory dir;
   Game game;
+};
+
+// One run of the whole program over the files in `dir`, from the title on. `draws` are the
+// random numbers its new market takes (none: the headless PC's own).
+struct GameRun {
+  GameRun(const std::filesystem::path& dir, std::string_view script, const DateTime& start = kStart,
+          std::initializer_list<int> draws = {})
+      : hp(script, start), game(hp.pc(), dir) {
+    if (draws.size() > 0) hp.random().script(draws);
+  }
+  GameRun(const std::filesystem::path& dir, std::string_view script, FileOps& ops)
+      : GameRun(dir, script, kStart, ops) {}
+  GameRun(const std::filesystem::path& dir, std::string_view script, const DateTime& start,
+          FileOps& ops, std::initializer_list<int> draws = {})
+      : hp(script, start), game(hp.pc(), dir, ops) {
+    if (draws.size() > 0) hp.random().script(draws);
+  }
+  // The exit code, or -1 when the program still waited for a key after the script.
+  int run();
+  std::string row(int y) const { return hp.text(1, y, 80); }
+  std::string text(int x, int y, int n) const { return hp.text(x, y, n); }
+  HeadlessPc hp;
+  Game game;
+};
+
+// The real file operations, but the next `failures` durable writes find the disk full.
+class FullDiskOps : public FileOps {
+ public:
+  IoStatus readFile(const std::filesystem::path& p, std::vector<std::uint8_t>& out,
+                    bool readWrite) override;
+  IoStatus writeFileDurably(const std::filesystem::path& p,
+                            std::span<const std::uint8_t> bytes) override;
+  IoStatus renameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
+  IoStatus removeFile(const std::filesystem::path& p) override;
+  IoStatus syncDirectory(const std::filesystem::path& d) override;
+  int failures = 0;
+
+ private:
+  std::unique_ptr<FileOps> real_ = makePosixFileOps();
 };
 
 }  // namespace blax::testing

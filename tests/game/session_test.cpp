@@ -49,55 +49,11 @@ void patchRecord(const std::filesystem::path& path, std::size_t index, Change ch
              static_cast<std::streamsize>(bytes.size()));
 }
 
-// File operations that fail the next `failures` writes with a full disk.
-class FullDiskOps : public FileOps {
- public:
-  IoStatus readFile(const std::filesystem::path& p, std::vector<std::uint8_t>& out,
-                    bool readWrite) override {
-    return real_->readFile(p, out, readWrite);
-  }
-  IoStatus writeFileDurably(const std::filesystem::path& p,
-                            std::span<const std::uint8_t> bytes) override {
-    if (failures > 0) {
-      --failures;
-      return IoStatus::failed(IoStep::kWrite, ENOSPC);
-    }
-    return real_->writeFileDurably(p, bytes);
-  }
-  IoStatus renameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
-    return real_->renameFile(a, b);
-  }
-  IoStatus removeFile(const std::filesystem::path& p) override { return real_->removeFile(p); }
-  IoStatus syncDirectory(const std::filesystem::path& d) override {
-    return real_->syncDirectory(d);
-  }
-  int failures = 0;
-
- private:
-  std::unique_ptr<FileOps> real_ = makePosixFileOps();
-};
-
 constexpr DateTime kInitialized{1993, 3, 1, 16, 30, 0, 0};
 constexpr DateTime kLater{1993, 3, 4, 14, 2, 33, 0};
 
 // One run of the program in `dir`.
-struct Program {
-  Program(const std::filesystem::path& dir, std::string_view script, const DateTime& start = kStart)
-      : hp(script, start), game(hp.pc(), dir) {}
-  Program(const std::filesystem::path& dir, std::string_view script, FileOps& ops)
-      : hp(script, kStart), game(hp.pc(), dir, ops) {}
-  // The exit code, or -1 when the program still waited for a key after the script.
-  int run() {
-    try {
-      return game.run();
-    } catch (const ScriptExhausted&) {
-      return -1;
-    }
-  }
-  std::string text(int x, int y, int n) const { return hp.text(x, y, n); }
-  HeadlessPc hp;
-  Game game;
-};
+using Program = GameRun;
 
 struct SessionTest : ::testing::Test {
   void SetUp() override {

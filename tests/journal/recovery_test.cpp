@@ -45,31 +45,16 @@ std::vector<std::uint8_t> bytesOf(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct Program {
+struct Program : testing::GameRun {
   // A new market's game length is drawn from `draws`: r = 50 and 2 make 17 periods.
   Program(const std::filesystem::path& dir, std::string_view script, const DateTime& start,
           JournalOptions journal = {}, std::initializer_list<int> draws = {50, 2})
-      : hp(script, start), game(hp.pc(), dir) {
-    hp.random().script(draws);
+      : GameRun(dir, script, start, draws) {
     game.journalWith(std::move(journal));
   }
   Program(const std::filesystem::path& dir, std::string_view script, const DateTime& start,
           FileOps& ops)
-      : hp(script, start), game(hp.pc(), dir, ops) {
-    hp.random().script({50, 2});
-  }
-  // The exit code, or -1 when the program still waited for a key after the script.
-  int run() {
-    try {
-      return game.run();
-    } catch (const ScriptExhausted&) {
-      return -1;
-    }
-  }
-  std::string row(int y) const { return hp.text(1, y, 80); }
-  std::string text(int x, int y, int n) const { return hp.text(x, y, n); }
-  HeadlessPc hp;
-  Game game;
+      : GameRun(dir, script, start, ops, {50, 2}) {}
 };
 
 std::string newMarketKeys() { return "Enter 1 2 'Ann' Enter 'Ben' Enter"; }
@@ -265,37 +250,9 @@ TEST_F(RecoveryTest, NoAtTheSaveQuestionIsNotOfferedBack) {
   EXPECT_EQ(next.text(1, 25, 24), "  Enter your choice ... ");
 }
 
-// The restore's save fails once (a full disk): the periods stay offered.
-class FailingWrites : public FileOps {
- public:
-  IoStatus readFile(const std::filesystem::path& p, std::vector<std::uint8_t>& out,
-                    bool readWrite) override {
-    return real_->readFile(p, out, readWrite);
-  }
-  IoStatus writeFileDurably(const std::filesystem::path& p,
-                            std::span<const std::uint8_t> bytes) override {
-    if (failures > 0) {
-      --failures;
-      return IoStatus::failed(IoStep::kWrite, ENOSPC);
-    }
-    return real_->writeFileDurably(p, bytes);
-  }
-  IoStatus renameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
-    return real_->renameFile(a, b);
-  }
-  IoStatus removeFile(const std::filesystem::path& p) override { return real_->removeFile(p); }
-  IoStatus syncDirectory(const std::filesystem::path& d) override {
-    return real_->syncDirectory(d);
-  }
-  int failures = 0;
-
- private:
-  std::unique_ptr<FileOps> real_ = makePosixFileOps();
-};
-
 TEST_F(RecoveryTest, ARestoreThatCannotBeSavedIsOfferedAgain) {
   playAndKill(killed.path(), playedUntilPeriodEnd(newMarketKeys(), 2), kPlayed, SIGKILL);
-  FailingWrites full;
+  testing::FullDiskOps full;  // the restore's save fails once: the periods stay offered
   full.failures = 1;
   {
     Program restore(killed.path(), "Enter y", kNextDay, full);
