@@ -81,6 +81,20 @@ std::string storeName(const Debrief& d, int store) {
   return name;
 }
 
+int playedPeriods(const Debrief& d) { return d.periods.empty() ? 0 : d.periods.back().period; }
+
+std::string formatDecision(double value, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string trimBlanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
 double ChartFrame::x(int period) const {
   const int span = std::max(1, lastPeriod - firstPeriod);
   return left + width * (period - firstPeriod) / span;

@@ -68,6 +68,13 @@ DebriefColour storeColour(int store);
 // The manager's name without the padding, or "Store n" for a blank one.
 std::string storeName(const Debrief& d, int store);
 
+// The last period computed; 0 before any.
+int playedPeriods(const Debrief& d);
+// A decision as the tables write it: `decimals` places, no thousands marked ("41.5", "900").
+std::string formatDecision(double value, int decimals);
+// The text without the blanks at either end.
+std::string trimBlanks(std::string text);
+
 // --- The plain-text report: lines of at most 80 characters, ASCII only. ---
 void writeDebriefText(std::ostream& out, const Debrief& d);
 

@@ -33,18 +33,6 @@ struct ContextDeleter {
   void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
 
-std::string fixed(double v, int decimals) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
-}
-
-std::string trim(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
-
 class Painter {
  public:
   explicit Painter(cairo_t* cr) : cr_(cr) {}
@@ -168,7 +156,7 @@ void legend(Painter& p, const Debrief& d, double x, double y) {
 }
 
 void titlePage(Painter& p, const Debrief& d) {
-  const int played = d.periods.empty() ? 0 : d.periods.back().period;
+  const int played = playedPeriods(d);
   p.black();
   p.font(30, true);
   p.text(kMargin, 110, "BLAX INC.");
@@ -178,7 +166,7 @@ void titlePage(Painter& p, const Debrief& d) {
   p.colour(0.25, 0.25, 0.25);
   p.text(kMargin, 170,
          std::to_string(d.storeCount) + " stores, started " + formatSummaryDate(d.startDate) +
-             " at " + trim(formatSummaryTime(d.startTime)) + ".  " + std::to_string(played) +
+             " at " + trimBlanks(formatSummaryTime(d.startTime)) + ".  " + std::to_string(played) +
              " of " + std::to_string(d.gameLength) + " periods played; " +
              (d.finished ? "the game is over." : "the game is not finished."));
 
@@ -351,15 +339,15 @@ void decisionsPage(Painter& p, const Debrief& d, int s) {
     y += rowHeight;
     const DecisionRecord& r = period.decisions[s];
     std::vector<std::string> cells;
-    for (int k = 1; k <= 4; ++k) cells.push_back(fixed(r.marginPercent[k].toDouble(), 1));
-    for (int k = 1; k <= 4; ++k) cells.push_back(fixed(r.goodsOrdered[k].toDouble(), 0));
+    for (int k = 1; k <= 4; ++k) cells.push_back(formatDecision(r.marginPercent[k].toDouble(), 1));
+    for (int k = 1; k <= 4; ++k) cells.push_back(formatDecision(r.goodsOrdered[k].toDouble(), 0));
     for (int k = 1; k <= 4; ++k) cells.push_back(std::to_string(r.saleItems[k]));
-    cells.push_back(fixed(r.advertising.toDouble(), 0));
-    cells.push_back(fixed(r.promotionsPercent.toDouble(), 1));
+    cells.push_back(formatDecision(r.advertising.toDouble(), 0));
+    cells.push_back(formatDecision(r.promotionsPercent.toDouble(), 1));
     cells.push_back(std::to_string(r.staffChangeDept2));
     cells.push_back(std::to_string(r.staffChangeDepts134));
-    cells.push_back(fixed(r.borrow.toDouble(), 0));
-    cells.push_back(fixed(r.repayLoan.toDouble(), 0));
+    cells.push_back(formatDecision(r.borrow.toDouble(), 0));
+    cells.push_back(formatDecision(r.repayLoan.toDouble(), 0));
     p.black();
     p.textRight(kMargin + periodWidth - 6, y, std::to_string(period.period));
     x = kMargin + periodWidth;

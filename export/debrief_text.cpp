@@ -23,24 +23,10 @@ std::string left(std::string text, int width) {
   return text;
 }
 
-std::string fixed(double v, int decimals) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
-}
-
-std::string trim(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
-
-int playedPeriods(const Debrief& d) { return d.periods.empty() ? 0 : d.periods.back().period; }
-
 void writeTitle(std::ostream& out, const Debrief& d) {
   out << "BLAX INC. - CLASS REPORT OF MARKET AREA " << d.areaLetter << "\n\n";
   out << d.storeCount << " stores, started " << formatSummaryDate(d.startDate) << " at "
-      << trim(formatSummaryTime(d.startTime)) << ".\n"
+      << trimBlanks(formatSummaryTime(d.startTime)) << ".\n"
       << playedPeriods(d) << " of " << d.gameLength << " periods played; "
       << (d.finished ? "the game is over." : "the game is not finished.") << "\n\n";
   for (int s = 1; s <= d.storeCount; ++s) out << "Store " << s << ": " << storeName(d, s) << "\n";
@@ -100,9 +86,9 @@ void writeDecisions(std::ostream& out, const Debrief& d, int s) {
     if (!p.decisionsKnown) continue;
     const DecisionRecord& r = p.decisions[s];
     std::string line = right(std::to_string(p.period), 6);
-    for (int k = 1; k <= 4; ++k) line += right(fixed(r.marginPercent[k].toDouble(), 1), 7);
+    for (int k = 1; k <= 4; ++k) line += right(formatDecision(r.marginPercent[k].toDouble(), 1), 7);
     line += "  ";
-    for (int k = 1; k <= 4; ++k) line += right(fixed(r.goodsOrdered[k].toDouble(), 0), 9);
+    for (int k = 1; k <= 4; ++k) line += right(formatDecision(r.goodsOrdered[k].toDouble(), 0), 9);
     out << line << "\n";
   }
   out << "\n";
@@ -131,12 +117,12 @@ void writeDecisions(std::ostream& out, const Debrief& d, int s) {
     std::string items;
     for (int k = 1; k <= 4; ++k) items += right(std::to_string(r.saleItems[k]), k == 1 ? 1 : 3);
     std::string line = right(std::to_string(p.period), 6) + right(items, 12);
-    line += right(fixed(r.advertising.toDouble(), 0), 13);
-    line += right(fixed(r.promotionsPercent.toDouble(), 1), 12);
+    line += right(formatDecision(r.advertising.toDouble(), 0), 13);
+    line += right(formatDecision(r.promotionsPercent.toDouble(), 1), 12);
     line += right(std::to_string(r.staffChangeDept2), 8);
     line += right(std::to_string(r.staffChangeDepts134), 8);
-    line += right(fixed(r.borrow.toDouble(), 0), 9);
-    line += right(fixed(r.repayLoan.toDouble(), 0), 9);
+    line += right(formatDecision(r.borrow.toDouble(), 0), 9);
+    line += right(formatDecision(r.repayLoan.toDouble(), 0), 9);
     out << line << "\n";
   }
   out << "\n";
