@@ -42,6 +42,7 @@ void Kit::startClock(int x, int y, std::uint8_t attribute, bool fromZero) {
     clock_.installed = true;
   }
   poke(x, y, attribute, clock_.text);
+  pc_.timer.setQuietUntil(pc_.timer.ticks() + static_cast<std::uint64_t>(clock_.ticksLeft));
 }
 
 void Kit::stopClock() {
@@ -52,6 +53,8 @@ void Kit::stopClock() {
 }
 
 void Kit::clockTick() {
+  // Nothing changes on the screen until the second is full: the timer may let the ticks
+  // until then pass in one.
   if (--clock_.ticksLeft > 0) return;
   // 18 ticks a second, 19 every fifth second and 20 every 31st time of those: 155 seconds
   // take 2822 ticks, as the timer runs at 1193182 / 65536 Hz.
@@ -74,6 +77,7 @@ void Kit::clockTick() {
     }
   }
   drawClock();
+  pc_.timer.setQuietUntil(pc_.timer.ticks() + static_cast<std::uint64_t>(clock_.ticksLeft));
 }
 
 void Kit::redrawClock() {

@@ -68,11 +68,13 @@ void Graphics::setViewPort(int x1, int y1, int x2, int y2, bool clip) {
 void Graphics::clearDevice() {
   for (int y = 0; y <= maxY(); ++y)
     for (int x = 0; x <= maxX(); ++x) vga_.setPixel(x, y, 0);
+  vga_.removeTexts(0, 0, maxX(), maxY());
 }
 
 void Graphics::clearViewPort() {
   for (int y = view_.y1; y <= view_.y2; ++y)
     for (int x = view_.x1; x <= view_.x2; ++x) vga_.setPixel(x, y, 0);
+  vga_.removeTexts(view_.x1, view_.y1, view_.x2, view_.y2);
 }
 
 void Graphics::setLineStyle(LineStyle style, int thickness) {
@@ -87,7 +89,15 @@ void Graphics::setFillStyle(FillStyle style, int colour) {
 
 void Graphics::plot(int x, int y, int colour) {
   if (view_.clip && (x < 0 || y < 0 || x > view_.x2 - view_.x1 || y > view_.y2 - view_.y1)) return;
-  vga_.setPixel(view_.x1 + x, view_.y1 + y, static_cast<std::uint8_t>(colour));
+  x += view_.x1;
+  y += view_.y1;
+  vga_.setPixel(x, y, static_cast<std::uint8_t>(colour));
+  if (textPixels_ && Vga::inside(x, y)) {
+    textPixels_->x1 = std::min(textPixels_->x1, x);
+    textPixels_->y1 = std::min(textPixels_->y1, y);
+    textPixels_->x2 = std::max(textPixels_->x2, x);
+    textPixels_->y2 = std::max(textPixels_->y2, y);
+  }
 }
 
 void Graphics::putPixel(int x, int y, int colour) { plot(x, y, colour & 15); }
@@ -147,6 +157,14 @@ void Graphics::bar(int x1, int y1, int x2, int y2) {
   y2 = std::min(y2, maxY() - view_.y1);
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) plot(x, y, colour);
+  if (view_.clip) {
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, view_.x2 - view_.x1);
+    y2 = std::min(y2, view_.y2 - view_.y1);
+  }
+  if (x1 <= x2 && y1 <= y2)
+    vga_.removeTexts(view_.x1 + x1, view_.y1 + y1, view_.x1 + x2, view_.y1 + y2);
 }
 
 void Graphics::setTextStyle(GraphicsFont font, int size) {
@@ -183,10 +201,20 @@ void Graphics::outTextXY(int x, int y, std::string_view text) {
   // (x, y) is now the left end of the text's top line.
   if (vJustify_ == VerticalJustify::Centre) y -= height / 2;
   if (vJustify_ == VerticalJustify::Bottom) y -= height;
+  // The text is named with the box of the pixels it lit, which is where a reader finds it.
+  PixelBox lit;
+  textPixels_ = &lit;
   if (font_ == GraphicsFont::Default)
     drawBitmapText(x, y, text);
   else
     drawStrokedText(x, y, text);
+  textPixels_ = nullptr;
+  // Blanks at either end light nothing: the box holds what is left.
+  const std::size_t first = text.find_first_not_of(' ');
+  if (lit.x1 <= lit.x2 && first != std::string_view::npos)
+    vga_.addText(VgaText{lit.x1, lit.y1, lit.x2 - lit.x1 + 1, lit.y2 - lit.y1 + 1,
+                         static_cast<std::uint8_t>(colour_),
+                         std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first))});
 }
 
 void Graphics::drawBitmapText(int x, int y, std::string_view text) {

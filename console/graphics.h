@@ -6,6 +6,10 @@
 //
 // The background is colour 0: setting the background colour changes palette entry 0, so
 // everything drawn or cleared in the background takes the new colour at once.
+//
+// Every text drawn is also handed to the adapter with its box and colour (Vga::addText),
+// and every fill takes the texts under it away again, so that a view which cannot show the
+// pixels sharply enough to read can write the texts as characters.
 
 #include <cstdint>
 #include <string_view>
@@ -79,7 +83,12 @@ class Graphics {
   void drawStrokedText(int x, int y, std::string_view text);
   double strokeScale() const;
 
+  struct PixelBox {
+    int x1 = Vga::kWidth, y1 = Vga::kHeight, x2 = -1, y2 = -1;
+  };
+
   Vga& vga_;
+  PixelBox* textPixels_ = nullptr;  // while a text is drawn: the box of the pixels it lit
   ViewPort view_{};
   int colour_ = 15;
   int bkColour_ = 0;

@@ -213,7 +213,9 @@ void Kit::drawReportHeader(const SessionView& session) {
   poke(51, 1, 0x1E, period);
   const std::string_view title = std::string_view(reportTitle).substr(0, 27);
   poke(78 - static_cast<int>(title.size()), 1, 0x4F, title);
-  for (int y = 3; y <= 23; ++y) putCells(makeCell(0x00, ' '), 1, y, 79);
+  // Whole rows, column 80 too: a figure too wide for its line reaches it, and nothing else
+  // would ever clear it again.
+  for (int y = 3; y <= 23; ++y) putCells(makeCell(0x00, ' '), 1, y, TextScreen::kColumns);
 }
 
 }  // namespace blax

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/graphics.h"
 #include "console/kit.h"
 #include "console/pcx.h"
 #include "platform/pc.h"
@@ -74,6 +75,13 @@ bool showPicture(Pc& pc, const std::string& picturePath) {
   const auto image = readPcxFile(picturePath);
   if (!image) return false;
   showPcx(pc.vga, *image);
+  // The picture's prompt is pixels only: it is named, so that it can be read where the
+  // picture cannot be shown sharply.
+  Graphics g(pc.vga);
+  g.setTextStyle(GraphicsFont::Default, kTitlePromptSize);
+  const int width = g.textWidth(kTitlePrompt), height = g.textHeight(kTitlePrompt);
+  pc.vga.addText(VgaText{kTitlePromptX - width / 2, kTitlePromptY - height / 2, width, height,
+                         kTitlePromptColour, std::string(kTitlePrompt)});
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace blax {
 
@@ -20,6 +21,13 @@ bool showTitleScreen(Kit& kit, Pc& pc, const std::string& picturePath, int textM
 
 // The banner alone, drawn on the text screen (used when the picture cannot be shown).
 void drawTitleBanner(Kit& kit);
+
+// The start prompt along the bottom of the title picture: its text, centre, font size (the
+// 8 x 8 font) and palette entry. The picture is drawn with them, and the title screen hands
+// the same text to a view that cannot show the picture sharply enough to read it.
+inline constexpr std::string_view kTitlePrompt = "Press ENTER to Start, or ESC to Quit";
+inline constexpr int kTitlePromptX = 320, kTitlePromptY = 461, kTitlePromptSize = 2;
+inline constexpr std::uint8_t kTitlePromptColour = 9;
 
 // Rows of the two banners: seven rows of 74 code page 437 characters each (blanks and the
 // half blocks 223 and 220).

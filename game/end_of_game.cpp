@@ -63,7 +63,7 @@ void Game::showEndOfGame(const Ranking& ranking) {
   for (int i = 1; i <= storeCount; ++i) {
     kit_.write(30, 14 + i, ranking.rankOrder[i] == winner ? 0x0E : 0x03,
                std::to_string(ranking.rankOrder[i]) + std::string(12, ' ') +
-                   formatFixed(ranking.rankNetWorth[i], 6, 0));
+                   formatWholeFitted(ranking.rankNetWorth[i], 6));
   }
 
   kit_.showMessage("Press  ANY KEY  to  CONTINUE ", false);

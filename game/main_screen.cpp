@@ -29,6 +29,8 @@ void clearStoreFields(Kit& kit) {
 
 void drawMainScreen(Kit& kit, SessionState& session) {
   kit.drawBox(1, 1, 79, 24, 0, ' ', 0x00, 0x70, 0x00, 0x00);
+  // Column 80 lies outside the box: cleared, so that nothing a report left there stays.
+  for (int y = 1; y <= 24; ++y) kit.putCells(cell(0x00, ' '), 80, y, 1);
   kit.drawBox(2, 4, 78, 6, 0, ' ', 0x00, 0x00, 0x00, 0x00);
   for (int y = 2; y <= 5; ++y) kit.putCells(cell(0x03, cp437::kMediumShade), 3, y, 18);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "records/real6.h"
+#include "reports/number_format.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"
@@ -36,17 +37,9 @@ bool twoDigits(std::string_view s, int& value) {
 }  // namespace
 
 std::string formatSummaryNetWorth(const Real6& netWorth) {
-  // Grouped from the rounded figure, so that a sign or a seventh digit is never pushed out
-  // of the column and 999.99..999.5 does not gain a stray comma.
-  const long long n = netWorth.roundToInt();
-  std::string digits = std::to_string(std::llabs(n));
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  if (n < 0) grouped.insert(grouped.begin(), '-');
-  return padLeft(grouped, 7);
+  // Grouped from the rounded figure, so that 999.99..999.5 does not gain a stray comma; a
+  // figure too wide for the column is shortened (1.23M) rather than pushing the rest right.
+  return formatWholeFitted(netWorth, 7, true);
 }
 
 std::string formatSummaryDate(std::string_view yymmdd) {

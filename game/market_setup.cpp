@@ -43,6 +43,7 @@ Game::MarketStart Game::runMarketStart() {
   kit_.clearScreen();
   kit_.showMessage(" Loading BLAX simulation factors and data.  Stand by ...", false);
   kit_.setTextAttribute(0x07);
+  pc_.events.present();
 
   MarketState& market = *market_;
   if (auto refused = refuseStart(filebase_.readSystemLog(market))) return *refused;

@@ -15,6 +15,9 @@ class EventPump {
   virtual void pollEvents() = 0;
   // Lets `ms` milliseconds pass, delivering ticks and taking in keys meanwhile.
   virtual void delay(int ms) = 0;
+  // Shows the screen now, before work that takes a noticeable time (which would otherwise
+  // run with the screen still as it was at the last wait).
+  virtual void present() = 0;
 };
 
 }  // namespace blax

@@ -118,13 +118,15 @@ class HeadlessPc : public EventPump {
   RecordingPrinters& printers() { return printers_; }
   ScriptedRandom& random() { return random_; }
   Vga& vga() { return vga_; }
-  // How many times the program waited (for a key or time) — each a "present" point.
+  // How many times the program waited (for a key or time) or presented — each a point where
+  // the screen reaches the display.
   std::uint64_t presents() const { return presents_; }
 
   // EventPump
   void waitForEvents() override;
   void pollEvents() override;
   void delay(int ms) override;
+  void present() override { ++presents_; }
 
  private:
   bool feedOne();  // hands over the next script item; false when none is left

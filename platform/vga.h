@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace blax {
@@ -13,6 +15,16 @@ namespace blax {
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
   friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// A text the graphics kit drew into the frame buffer: its box in pixels, its colour and its
+// characters. A back end that cannot show the pixels sharply enough to read (block symbols)
+// writes these as characters in their place.
+struct VgaText {
+  int x = 0, y = 0, width = 0, height = 0;  // absolute pixels, top left and size
+  std::uint8_t colour = 15;
+  std::string text;  // code page 437
+  friend bool operator==(const VgaText&, const VgaText&) = default;
 };
 
 class Vga {
@@ -37,10 +49,12 @@ class Vga {
 
   int mode() const { return mode_; }
   bool graphicsMode() const { return mode_ == kGraphics640x480x16; }
-  // Setting a mode clears the frame buffer and, for graphics, loads the standard palette.
+  // Setting a mode clears the frame buffer and its texts and, for graphics, loads the
+  // standard palette.
   void setMode(int mode) {
     mode_ = mode;
     std::fill(frame_.begin(), frame_.end(), std::uint8_t{0});
+    texts_.clear();
     palette_ = kStandardPalette;
     ++generation_;
   }
@@ -62,6 +76,21 @@ class Vga {
   }
 
   const std::vector<std::uint8_t>& frame() const { return frame_; }
+
+  // The texts on the picture, oldest first. A text drawn over others takes their place; a
+  // fill over a text's box removes it, as it removed its pixels.
+  const std::vector<VgaText>& texts() const { return texts_; }
+  void addText(VgaText text) {
+    std::erase_if(texts_, [&](const VgaText& t) {
+      return overlap(t, text.x, text.y, text.x + text.width - 1, text.y + text.height - 1);
+    });
+    texts_.push_back(std::move(text));
+    ++generation_;
+  }
+  void removeTexts(int x1, int y1, int x2, int y2) {
+    if (std::erase_if(texts_, [&](const VgaText& t) { return overlap(t, x1, y1, x2, y2); }) > 0)
+      ++generation_;
+  }
   // Bumped on every change, so a back end can tell whether to present again.
   std::uint64_t generation() const { return generation_; }
 
@@ -73,8 +102,13 @@ class Vga {
   void setGraphicsAvailable(bool available) { graphicsAvailable_ = available; }
 
  private:
+  static bool overlap(const VgaText& t, int x1, int y1, int x2, int y2) {
+    return t.x <= x2 && x1 <= t.x + t.width - 1 && t.y <= y2 && y1 <= t.y + t.height - 1;
+  }
+
   int mode_ = kColourText;
   std::vector<std::uint8_t> frame_;
+  std::vector<VgaText> texts_;
   std::array<Rgb, 16> palette_ = kStandardPalette;
   std::uint64_t generation_ = 0;
   bool graphicsAvailable_ = true;

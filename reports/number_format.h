@@ -21,4 +21,12 @@ std::string formatFixed(const Real6& v, int width, int decimals);
 // n right-aligned in width characters; width 0 means no filling.
 std::string formatInteger(std::int64_t n, int width);
 
+// v rounded to a whole number, right-aligned in `width` characters and never wider, for a
+// column that must stay under its heading; `grouped` separates the thousands with commas.
+// A number that does not fit is written shorter, with a unit: K, M, B or T (thousands to
+// trillions) and up to two decimals ("1.23M", "-100.0K"), beyond those as a power of ten
+// ("1.7E38"); any value of a record fits in 6 characters. Width below 4 may show "*"s.
+std::string formatWholeFitted(double v, int width, bool grouped = false);
+std::string formatWholeFitted(const Real6& v, int width, bool grouped = false);
+
 }  // namespace blax

@@ -8,6 +8,7 @@
 
 #include "console/graphics.h"
 #include "console/pcx.h"
+#include "console/title.h"
 #include "platform/vga.h"
 
 namespace {
@@ -148,10 +149,11 @@ void titleAndPrompt(Graphics& g) {
   box(g, 0, 441, 639, 479, kBlack);
   g.setColor(kOrange);
   g.line(0, 441, 639, 441);
-  g.setTextStyle(GraphicsFont::Default, 2);
+  g.setTextStyle(GraphicsFont::Default, blax::kTitlePromptSize);
   g.setTextJustify(HorizontalJustify::Centre, VerticalJustify::Centre);
+  static_assert(blax::kTitlePromptColour == kWhite);
   g.setColor(kWhite);
-  g.outTextXY(320, 461, "Press ENTER to Start, or ESC to Quit");
+  g.outTextXY(blax::kTitlePromptX, blax::kTitlePromptY, std::string(blax::kTitlePrompt));
 }
 
 }  // namespace

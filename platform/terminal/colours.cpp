@@ -26,6 +26,15 @@ int distance(Rgb a, Rgb b) {
 
 int nearestTerminalColour(Rgb rgb, int colours) {
   if (colours >= kDirect) return rgb.r << 16 | rgb.g << 8 | rgb.b;
+  if (colours < 256) {
+    // The terminal's first 16 colours are the PC's 16, in another order.
+    int best = 0, bestDistance = distance(rgb, Vga::kStandardPalette[0]);
+    for (int i = 1; i < 16; ++i) {
+      const int d = distance(rgb, Vga::kStandardPalette[static_cast<std::size_t>(i)]);
+      if (d < bestDistance) best = i, bestDistance = d;
+    }
+    return ansiColour(best);
+  }
   int best = 16, bestDistance = distance(rgb, xtermColour(16));
   for (int i = 17; i < 256; ++i) {
     const int d = distance(rgb, xtermColour(i));

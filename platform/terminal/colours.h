@@ -8,8 +8,10 @@
 namespace blax {
 
 // The terminal colour number of an RGB value: an exact 0xRRGGBB on direct-colour
-// terminals, else the nearest fixed entry of the 256-colour cube and grey ramp (16..255,
-// never the first 16, which the terminal's theme redefines).
+// terminals; on 256-colour terminals the nearest fixed entry of the colour cube and grey
+// ramp (16..255, never the first 16, which the terminal's theme redefines); on terminals of
+// 8 or 16 colours the nearest of the 16 PC colours as the terminal's 0..15 (on 8-colour
+// terminals 8..15 are shown as bold foregrounds).
 int nearestTerminalColour(Rgb rgb, int colours);
 
 struct CellStyle {

@@ -1,42 +1,31 @@
 // Shows the VGA frame buffer on the terminal, full screen with the picture's shape kept:
-//   - as a sixel or kitty image where the terminal has one of those protocols (libchafa),
+//   - as a kitty image (a PNG) or a sixel image (libchafa) where the terminal has one of
+//     those protocols,
 //   - otherwise as block symbols: each cell split into 2 x 2 quadrants, drawn with the
 //     quadrant block characters in two of the picture's own colours (exact on terminals
-//     with direct colour, the nearest terminal colours otherwise).
-// The choice follows the environment setting BLAX_GRAPHICS:
-//   sixel | kitty | symbols   use that way of showing the picture;
-//   none                      show no graphics (the title shows its text banner and the
-//                             histograms are not offered);
-//   unset or auto             kitty or sixel where libchafa's terminal database knows the
-//                             terminal for it, block symbols otherwise and inside tmux or
-//                             screen, which do not pass images through.
+//     with direct colour, the nearest terminal colours otherwise), and the texts the
+//     graphics kit drew written over them as characters, which symbols cannot make legible.
 
 #include "platform/terminal/graphics_view.h"
 
 #include <chafa.h>
-#include <curses.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/terminal/kitty_image.h"
+
 namespace blax {
 namespace {
-
-enum class ViewMode { None, Symbols, Sixel, Kitty };
-
-bool insideMultiplexer() {
-  if (std::getenv("TMUX") || std::getenv("STY")) return true;
-  const char* term = std::getenv("TERM");
-  const std::string_view t = term ? term : "";
-  return t.starts_with("screen") || t.starts_with("tmux");
-}
 
 struct TermInfoDeleter {
   void operator()(ChafaTermInfo* info) const { chafa_term_info_unref(info); }
@@ -48,22 +37,6 @@ TermInfo detectTerminal() {
   TermInfo info(chafa_term_db_detect(chafa_term_db_get_default(), envp));
   g_strfreev(envp);
   return info;
-}
-
-ViewMode chosenMode() {
-  const char* setting = std::getenv("BLAX_GRAPHICS");
-  const std::string_view s = setting ? setting : "";
-  if (s == "none") return ViewMode::None;
-  if (s == "symbols") return ViewMode::Symbols;
-  if (s == "sixel") return ViewMode::Sixel;
-  if (s == "kitty") return ViewMode::Kitty;
-  if (insideMultiplexer()) return ViewMode::Symbols;
-  const TermInfo info = detectTerminal();
-  if (!info) return ViewMode::Symbols;
-  if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
-    return ViewMode::Kitty;
-  if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_SIXELS)) return ViewMode::Sixel;
-  return ViewMode::Symbols;
 }
 
 // --- block symbols ---
@@ -86,12 +59,16 @@ struct SymbolCell {
 // One cell from the frame's region [x0, x1) x [y0, y1): the most frequent colour is the
 // background, the next one the ink; a quadrant shows ink if any of its pixels has it, so
 // that thin lines stay visible.
-SymbolCell symbolFor(const Vga& vga, int x0, int x1, int y0, int y1) {
+// Pixels marked in `hidden` (the texts' own, which are written as characters instead) do not
+// count.
+SymbolCell symbolFor(const Vga& vga, const std::vector<bool>& hidden, int x0, int x1, int y0,
+                     int y1) {
   std::array<int, 16> total{};
   std::array<std::array<int, 16>, 4> quadrant{};
   const int xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
+      if (hidden[static_cast<std::size_t>(y) * Vga::kWidth + x]) continue;
       const int c = vga.pixel(x, y);
       ++total[static_cast<std::size_t>(c)];
       ++quadrant[static_cast<std::size_t>((x >= xm ? 1 : 0) + (y >= ym ? 2 : 0))]
@@ -147,53 +124,95 @@ Placement placeFor(int columns, int rows, double cellWidth, double cellHeight) {
   return {(columns - width) / 2, (rows - height) / 2, width, height};
 }
 
-bool showSymbols(const Vga& vga, const GraphicsTarget& target) {
-  if (target.colours < 8 || !target.colourPair || !target.nearestColour) return false;
+// A terminal colour as a cell's foreground or background: on terminals of 8 colours the
+// bright ones are shown bold as foregrounds and as their dark halves as backgrounds.
+CellStyle cellStyle(int fg, int bg, int colours) {
+  CellStyle s;
+  s.foreground = fg;
+  s.background = bg;
+  if (colours < 16) {
+    if (fg >= 8 && fg <= 15) s.foreground = fg - 8, s.bold = true;
+    if (bg >= 8 && bg <= 15) s.background = bg - 8;
+  }
+  return s;
+}
+
+}  // namespace
+
+std::vector<TerminalCell> symbolCells(const Vga& vga, const GraphicsTarget& target) {
+  if (target.colours < 8 || !target.nearestColour || target.columns < 1 || target.rows < 1)
+    return {};
   // Cells are about twice as tall as wide.
-  const Placement p = placeFor(std::max(1, target.columns), std::max(1, target.rows), 1, 2);
+  const Placement p = placeFor(target.columns, target.rows, 1, 2);
   std::array<int, 16> terminalColour{};
   for (std::size_t c = 0; c < 16; ++c) terminalColour[c] = target.nearestColour(vga.palette()[c]);
+  auto style = [&](int fg, int bg) {
+    return cellStyle(terminalColour[static_cast<std::size_t>(fg)],
+                     terminalColour[static_cast<std::size_t>(bg)], target.colours);
+  };
+  // The texts' pixels: of the text's colour, inside its box.
+  std::vector<bool> hidden(vga.frame().size(), false);
+  for (const VgaText& text : vga.texts())
+    for (int y = std::max(0, text.y); y < std::min(Vga::kHeight, text.y + text.height); ++y)
+      for (int x = std::max(0, text.x); x < std::min(Vga::kWidth, text.x + text.width); ++x)
+        if (vga.pixel(x, y) == text.colour)
+          hidden[static_cast<std::size_t>(y) * Vga::kWidth + x] = true;
+  std::vector<TerminalCell> grid(static_cast<std::size_t>(target.columns) * target.rows);
+  std::vector<SymbolCell> picture(static_cast<std::size_t>(p.rows) * p.columns);
+  auto at = [&](int row, int column) -> TerminalCell& {
+    return grid[static_cast<std::size_t>(p.top + row) * target.columns + p.left + column];
+  };
   for (int row = 0; row < p.rows; ++row) {
     const int y0 = row * Vga::kHeight / p.rows;
     const int y1 = std::max(y0 + 1, (row + 1) * Vga::kHeight / p.rows);
     for (int column = 0; column < p.columns; ++column) {
       const int x0 = column * Vga::kWidth / p.columns;
       const int x1 = std::max(x0 + 1, (column + 1) * Vga::kWidth / p.columns);
-      const SymbolCell cell = symbolFor(vga, x0, x1, y0, y1);
-      int pair = target.colourPair(terminalColour[static_cast<std::size_t>(cell.foreground)],
-                                   terminalColour[static_cast<std::size_t>(cell.background)]);
-      const wchar_t glyph[2] = {cell.glyph, 0};
-      cchar_t cc;
-      setcchar(&cc, glyph, A_NORMAL, 0, &pair);
-      mvadd_wch(p.top + row, p.left + column, &cc);
+      const SymbolCell cell = symbolFor(vga, hidden, x0, x1, y0, y1);
+      picture[static_cast<std::size_t>(row) * p.columns + column] = cell;
+      at(row, column) = {static_cast<char32_t>(cell.glyph),
+                         style(cell.foreground, cell.background)};
     }
   }
-  return true;
+  // Each text over the cells nearest to its box: centred on the box, on the row of its
+  // middle, inside the picture, on the background the picture has there.
+  for (const VgaText& text : vga.texts()) {
+    const int length = static_cast<int>(text.text.size());
+    if (length == 0) continue;
+    const int row =
+        std::clamp((2 * text.y + text.height) * p.rows / (2 * Vga::kHeight), 0, p.rows - 1);
+    const double centre = (text.x + text.width / 2.0) * p.columns / Vga::kWidth;
+    const int first = std::clamp(static_cast<int>(centre - length / 2.0 + 0.5), 0,
+                                 std::max(0, p.columns - length));
+    const int ink = text.colour & 15;
+    for (int i = 0; i < length && first + i < p.columns; ++i) {
+      const SymbolCell& under = picture[static_cast<std::size_t>(row) * p.columns + first + i];
+      // Where the text's own colour is the one around it, the cell's other colour is.
+      const int background = under.background != ink ? under.background : under.foreground;
+      at(row, first + i) = {
+          cp437ToUnicode(static_cast<std::uint8_t>(text.text[static_cast<std::size_t>(i)])),
+          style(ink, background)};
+    }
+  }
+  return grid;
 }
+
+namespace {
 
 // --- sixel and kitty images ---
 
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) return false;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
 
-bool showImage(const Vga& vga, const GraphicsTarget& target, ViewMode mode) {
-  double cellWidth = 10, cellHeight = 20;
-  winsize ws{};
-  if (ioctl(target.outputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
-      ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
-    cellWidth = static_cast<double>(ws.ws_xpixel) / ws.ws_col;
-    cellHeight = static_cast<double>(ws.ws_ypixel) / ws.ws_row;
-  }
-  // One row is kept free so that the image never makes the terminal scroll.
-  const Placement p =
-      placeFor(std::max(1, target.columns), std::max(1, target.rows - 1), cellWidth, cellHeight);
-
+// The sixel image of the frame, drawn by libchafa to the size of `p` in pixels.
+std::string sixelImage(const Vga& vga, const Placement& p, double cellWidth, double cellHeight) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(Vga::kWidth) * Vga::kHeight * 4);
   for (std::size_t i = 0; i < vga.frame().size(); ++i) {
     const Rgb& c = vga.palette()[vga.frame()[i]];
@@ -204,69 +223,117 @@ bool showImage(const Vga& vga, const GraphicsTarget& target, ViewMode mode) {
   }
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-  chafa_canvas_config_set_pixel_mode(
-      config, mode == ViewMode::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS);
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
   chafa_canvas_config_set_geometry(config, p.columns, p.rows);
   chafa_canvas_config_set_cell_geometry(config, static_cast<int>(cellWidth),
                                         static_cast<int>(cellHeight));
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
-  if (!canvas) return false;
+  if (!canvas) return {};
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), Vga::kWidth,
                                Vga::kHeight, Vga::kWidth * 4);
-  // An explicit choice may name a protocol the terminal database does not know the
-  // terminal for: the generic sequences fill the gaps.
+  // The terminal database may not know the terminal for sixel (it was asked, or chosen by
+  // the setting): the generic sequences fill the gaps.
   TermInfo info = detectTerminal();
   TermInfo fallback(chafa_term_db_get_fallback_info(chafa_term_db_get_default()));
   if (info && fallback) chafa_term_info_supplement(info.get(), fallback.get());
   GString* out = chafa_canvas_print(canvas, info.get());
   chafa_canvas_unref(canvas);
-  if (!out) return false;
-  if (target.flushCurses) target.flushCurses();
-  // A new kitty image replaces the one shown before.
-  const std::string clear = mode == ViewMode::Kitty ? "\x1b_Ga=d\x1b\\" : "";
-  const std::string home =
-      clear + "\x1b[" + std::to_string(p.top + 1) + ";" + std::to_string(p.left + 1) + "H";
-  const bool ok = writeAll(target.outputFd, home) &&
-                  writeAll(target.outputFd, std::string_view(out->str, out->len));
+  if (!out) return {};
+  std::string image(out->str, out->len);
   g_string_free(out, TRUE);
-  return ok;
+  return image;
 }
 
 }  // namespace
 
+bool showImage(const Vga& vga, const GraphicsTarget& target) {
+  double cellWidth = 10, cellHeight = 20;
+  winsize ws{};
+  if (ioctl(target.outputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
+      ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+    cellWidth = static_cast<double>(ws.ws_xpixel) / ws.ws_col;
+    cellHeight = static_cast<double>(ws.ws_ypixel) / ws.ws_row;
+  }
+  // One row is kept free so that the image never makes the terminal scroll.
+  const Placement p =
+      placeFor(std::max(1, target.columns), std::max(1, target.rows - 1), cellWidth, cellHeight);
+  std::string image;
+  if (target.mode == PictureMode::Kitty) {
+    const std::vector<std::uint8_t> png = encodePng(vga);
+    if (png.empty()) return false;
+    // A new picture replaces the one shown before.
+    image = std::string(pictureRemoval(PictureMode::Kitty)) +
+            kittyImageSequence(png, p.columns, p.rows);
+  } else {
+    image = sixelImage(vga, p, cellWidth, cellHeight);
+    if (image.empty()) return false;
+  }
+  const std::string home =
+      "\x1b[" + std::to_string(p.top + 1) + ";" + std::to_string(p.left + 1) + "H";
+  return writeAll(target.outputFd, home + image);
+}
+
+bool pictureModeNeedsAnswers(std::string_view setting, bool multiplexer) {
+  return (setting.empty() || setting == "auto") && !multiplexer;
+}
+
+PictureMode choosePictureMode(std::string_view setting, bool multiplexer,
+                              const TerminalAnswers& answers, PictureMode fromDatabase) {
+  if (setting == "none") return PictureMode::None;
+  if (setting == "symbols") return PictureMode::Symbols;
+  if (setting == "sixel") return PictureMode::Sixel;
+  if (setting == "kitty") return PictureMode::Kitty;
+  if (multiplexer) return PictureMode::Symbols;
+  if (answers.kitty) return PictureMode::Kitty;
+  if (answers.sixel) return PictureMode::Sixel;
+  // A terminal that answered has told what it can do; the database is for those that did
+  // not.
+  return answers.answered ? PictureMode::Symbols : fromDatabase;
+}
+
+std::string_view pictureSetting() {
+  const char* setting = std::getenv("BLAX_GRAPHICS");
+  return setting ? setting : "";
+}
+
+bool insideMultiplexer() {
+  if (std::getenv("TMUX") || std::getenv("STY")) return true;
+  const char* term = std::getenv("TERM");
+  const std::string_view t = term ? term : "";
+  return t.starts_with("screen") || t.starts_with("tmux");
+}
+
+PictureMode pictureModeFromDatabase() {
+  const TermInfo info = detectTerminal();
+  if (!info) return PictureMode::Symbols;
+  if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+    return PictureMode::Kitty;
+  if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_SIXELS)) return PictureMode::Sixel;
+  return PictureMode::Symbols;
+}
+
 bool graphicsViewAvailable(const GraphicsTarget& target) {
-  switch (chosenMode()) {
-    case ViewMode::None:
+  switch (target.mode) {
+    case PictureMode::None:
       return false;
-    case ViewMode::Symbols:
+    case PictureMode::Symbols:
       return target.colours >= 8;
-    case ViewMode::Sixel:
-    case ViewMode::Kitty:
+    case PictureMode::Sixel:
+    case PictureMode::Kitty:
       break;
   }
   return true;
 }
 
-bool showFrameBuffer(const Vga& vga, const GraphicsTarget& target) {
-  const ViewMode mode = chosenMode();
-  switch (mode) {
-    case ViewMode::None:
-      return false;
-    case ViewMode::Symbols:
-      return showSymbols(vga, target);
-    case ViewMode::Sixel:
-    case ViewMode::Kitty:
-      // A terminal that turns out not to take the image still gets the symbols.
-      return showImage(vga, target, mode) || showSymbols(vga, target);
-  }
-  return false;
+std::string_view pictureRemoval(PictureMode mode) {
+  // Kitty keeps pictures apart from the text cells; sixel pictures live in the cells and go
+  // with the text screen's full redraw.
+  return mode == PictureMode::Kitty ? "\x1b_Ga=d,q=2\x1b\\" : "";
 }
 
 void leaveGraphics(const GraphicsTarget& target) {
-  // Kitty keeps images apart from the text cells: delete them. Sixel images live in the
-  // cells and go with the text screen's full redraw.
-  if (chosenMode() == ViewMode::Kitty) writeAll(target.outputFd, "\x1b_Ga=d\x1b\\");
+  writeAll(target.outputFd, pictureRemoval(target.mode));
 }
 
 }  // namespace blax

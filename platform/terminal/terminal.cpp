@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +26,7 @@
 #include "platform/terminal/graphics_view.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/sound_tone.h"
+#include "platform/terminal/terminal_query.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/text_renderer.h"
 #include "records/fatal_error.h"
@@ -70,7 +73,9 @@ extern "C" void onCrash(int sig) {
 
 extern "C" void onContinue(int) { emergency.continued = 1; }
 
-constexpr int kTerminateSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGQUIT too: in raw mode no key sends it, but `kill -QUIT` still may, and its default
+// would leave the terminal in raw mode on the alternate screen.
+constexpr int kTerminateSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 
 class TerminalSpeaker : public Speaker {
@@ -84,6 +89,12 @@ class TerminalSpeaker : public Speaker {
 };
 
 using Steady = std::chrono::steady_clock;
+
+// How long the terminal may take to say what it can show. Practically every terminal
+// answers at once; one that does not costs this much before the first screen.
+constexpr int kQueryTimeoutMs = 200;
+// A resize is drawn once no other has come for this long.
+constexpr std::chrono::milliseconds kResizeSettle{100};
 
 class TerminalBackend final : public TerminalPc, public EventPump {
  public:
@@ -99,8 +110,10 @@ class TerminalBackend final : public TerminalPc, public EventPump {
   void restore() override {
     if (!open_) return;
     open_ = false;
-    if (inGraphics_) leaveGraphics(graphicsTarget());
+    leavePicture();
     emergency.armed = 0;
+    // The renderer's colours are unknown to ncurses, which would leave them set for the shell.
+    resetAttributes();
     endwin();
     delscreen(terminal_);
     terminal_ = nullptr;
@@ -113,7 +126,7 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     for (;;) {
       present();
       if (pump()) return;
-      waitForInput(timer_.installed() ? msUntilNextTick() : -1);
+      waitForInput(waitLimit(-1));
       if (pump()) return;
     }
   }
@@ -133,10 +146,8 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       deliverTicks();
       const auto now = Steady::now();
       if (now >= deadline) return;
-      int wait =
-          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
-      if (timer_.installed()) wait = std::min(wait, msUntilNextTick());
-      waitForInput(wait);
+      waitForInput(waitLimit(
+          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count())));
     }
   }
 
@@ -149,11 +160,15 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     emergency.haveSaved = tcgetattr(STDIN_FILENO, &emergency.saved) == 0;
     set_escdelay(25);
-    terminal_ = newterm(nullptr, stdout, stdin);
-    if (terminal_ == nullptr) throw FatalError(ENOTTY, "the terminal type is unknown (check TERM)");
+    const std::string type = terminalType();
+    terminal_ = newterm(type.c_str(), stdout, stdin);
+    if (terminal_ == nullptr)
+      throw FatalError(ENOTTY, "the terminal type " + type + " cannot be used (check TERM)");
     open_ = true;
     set_escdelay(25);  // an ESCDELAY in the environment would otherwise win
-    cbreak();
+    // Raw: Ctrl+C, Ctrl+\, Ctrl+Z, Ctrl+S and Ctrl+Q are keys like any other (a letter with
+    // Ctrl held is that letter's command), not signals or flow control.
+    raw();
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
@@ -172,7 +187,10 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       screen_.setCursorShape(11, 12);
     }
 
-    const std::string sequence = terminalRestoreSequence();
+    choosePictures();
+
+    const std::string sequence =
+        std::string(pictureRemoval(pictureMode_)) + terminalRestoreSequence();
     emergency.length = std::min(sequence.size(), sizeof emergency.sequence);
     std::memcpy(emergency.sequence, sequence.data(), emergency.length);
     emergency.armed = 1;
@@ -181,10 +199,53 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     installHandler(SIGCONT, onContinue, 0);
 
     codes_ = terminalCodes();
-    renderer_ = std::make_unique<TextRenderer>(codes_, colours_);
+    renderer_ = std::make_unique<TextRenderer>(codes_);
+    renderer_->setTerminalSize(COLS, LINES);
+    for (int a = 0; a < 256; ++a) styles_[a] = styleFor(static_cast<std::uint8_t>(a), colours_);
     vga_.setGraphicsAvailable(graphicsViewAvailable(graphicsTarget()));
     start_ = Steady::now();
+    // ncurses' first refresh clears the terminal; done now, before the renderer paints, it
+    // cannot come later from a key read and wipe what the renderer drew.
+    refresh();
     fullRedraw_ = true;
+  }
+
+  // TERM's description, or a close one where this machine has none (said once, on the
+  // normal screen, where it is still to be read after the game).
+  static std::string terminalType() {
+    const char* env = std::getenv("TERM");
+    const std::string term = env ? env : "";
+    for (const std::string& type : terminalTypesFor(term)) {
+      if (!terminalTypeKnown(type)) continue;
+      if (type != term)
+        std::fprintf(stderr, "TERM=%s is not known on this machine; using %s.\n", term.c_str(),
+                     type.c_str());
+      return type;
+    }
+    if (term.empty() || term == "dumb")
+      throw FatalError(ENOTTY, "BLAX needs a terminal that can move its cursor (check TERM)");
+    throw FatalError(ENOTTY,
+                     "the terminal type " + term + " is unknown, and so is every close one");
+  }
+
+  // How pictures are shown; the terminal is asked only when the setting leaves the choice
+  // to it (the Linux console, which has no pictures, is not: it would print the query).
+  void choosePictures() {
+    const std::string_view setting = pictureSetting();
+    const bool multiplexer = insideMultiplexer();
+    TerminalAnswers answers;
+    PictureMode known = PictureMode::Symbols;
+    const char* term = termname();
+    if (pictureModeNeedsAnswers(setting, multiplexer) &&
+        !std::string_view(term ? term : "").starts_with("linux")) {
+      std::string typed;
+      answers = askTerminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs, typed);
+      for (char c : typed)
+        if (auto k = decodeTerminalKey(false, static_cast<unsigned char>(c), false))
+          keyboard_.push(*k);
+      known = pictureModeFromDatabase();
+    }
+    pictureMode_ = choosePictureMode(setting, multiplexer, answers, known);
   }
 
   void installHandler(int sig, void (*handler)(int), int flags) {
@@ -219,13 +280,29 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     }
     return any && timer_.installed();
   }
+  // Until the next tick that can change the screen: ticks the timer's handler says are
+  // quiet are not woken for, but delivered together when the next busy one is due.
   int msUntilNextTick() const {
-    const std::uint64_t next = timer_.ticks() + 1;
+    const std::uint64_t next = timer_.nextBusyTick();
     const auto at =
         start_ + std::chrono::microseconds(static_cast<std::int64_t>(
                      (static_cast<unsigned __int128>(next) * 65536000000ULL + 1193181) / 1193182));
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - Steady::now()).count();
     return left < 0 ? 0 : static_cast<int>(left);
+  }
+
+  // How long a wait may last (-1: without end) before the timer or a settling resize needs
+  // the back end again.
+  int waitLimit(int ms) const {
+    auto limit = [&ms](int other) { ms = ms < 0 ? other : std::min(ms, other); };
+    if (timer_.installed()) limit(msUntilNextTick());
+    if (resizing_) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(resizedAt_ + kResizeSettle - Steady::now())
+              .count();
+      limit(left < 0 ? 0 : static_cast<int>(left));
+    }
+    return ms;
   }
 
   // --- input ---
@@ -246,7 +323,11 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       const int type = get_wch(&code);
       if (type == ERR) break;
       if (type == KEY_CODE_YES && code == KEY_RESIZE) {
-        fullRedraw_ = true;
+        // A window being dragged sends dozens of these a second: drawn once they settle.
+        resizing_ = true;
+        resizedAt_ = Steady::now();
+        // ncurses would otherwise repaint its own (blank) copy at the next key read.
+        untouchwin(stdscr);
         continue;
       }
       if (type == KEY_CODE_YES) code = static_cast<wint_t>(plainKeyCode(static_cast<int>(code)));
@@ -254,6 +335,7 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       if (type == OK && code == 27) {
         wint_t next = 0;
         const int nextType = get_wch(&next);
+        if (nextType == OK && skipLateAnswer(next)) continue;
         if (nextType != ERR) {
           alt = true;
           if (nextType == KEY_CODE_YES)
@@ -271,6 +353,27 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       }
     }
     return any;
+  }
+
+  // An answer to the start-up query that came after its time-out: "Esc [ ? ... c" (device
+  // attributes) or "Esc _ ... Esc \" (kitty), of which `next` is the second character. No
+  // key sends either. True when it was one and has been read to its end.
+  bool skipLateAnswer(wint_t next) {
+    wint_t c = 0;
+    if (next == '[') {
+      if (get_wch(&c) != OK) return false;
+      if (c != '?') {
+        unget_wch(c);
+        return false;
+      }
+      while (get_wch(&c) == OK && !(c >= 0x40 && c <= 0x7E)) {
+      }
+      return true;
+    }
+    if (next != '_') return false;
+    for (wint_t previous = 0; get_wch(&c) == OK; previous = c)
+      if (previous == 27 && c == '\\') break;
+    return true;
   }
 
   // Cursor keys with Shift, Ctrl or Alt held come as extended key codes ("kUP5" and the
@@ -293,28 +396,13 @@ class TerminalBackend final : public TerminalPc, public EventPump {
   // --- output ---
   GraphicsTarget graphicsTarget() {
     GraphicsTarget t;
+    t.mode = pictureMode_;
     t.columns = COLS;
     t.rows = LINES;
     t.colours = colours_;
-    t.directColour = colours_ >= (1 << 24);
     t.outputFd = STDOUT_FILENO;
-    t.colourPair = [this](int fg, int bg) { return pairFor(fg, bg); };
     t.nearestColour = [this](Rgb rgb) { return nearestTerminalColour(rgb, colours_); };
-    t.flushCurses = [] {
-      refresh();
-      fflush(stdout);
-    };
     return t;
-  }
-
-  int pairFor(int fg, int bg) {
-    if (colours_ < 8) return 0;
-    const auto key = std::make_pair(fg, bg);
-    if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
-    const int pair = static_cast<int>(pairs_.size()) + 1;
-    if (pair >= COLOR_PAIRS || init_extended_pair(pair, fg, bg) == ERR) return 0;
-    pairs_.emplace(key, pair);
-    return pair;
   }
 
   void writeAll(const std::string& bytes) {
@@ -327,41 +415,56 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     }
   }
 
-  // Before ncurses draws over what the renderer wrote: normal attributes, and ncurses
-  // clears the screen first instead of trusting its own copy.
-  void handToCurses() {
-    // ncurses moves relative to where it believes the cursor is: put it back there.
+  // Normal attributes, and the cursor where ncurses believes it is (it moves relative to
+  // that).
+  void resetAttributes() {
     int row = 0, column = 0;
     getyx(curscr, row, column);
     writeAll(codes_.reset + codes_.moveTo(row, column));
-    clearok(curscr, TRUE);
-    erase();
   }
 
-  void showSizeNotice() {
-    erase();
-    const std::wstring notice =
-        L"Please enlarge the terminal to at least 80 \u00d7 25 characters (it is now " +
-        std::to_wstring(COLS) + L" \u00d7 " + std::to_wstring(LINES) + L").";
-    // Wrapped to the width there is.
-    const int width = COLS > 0 ? COLS : 1;
-    for (std::size_t i = 0, row = 0; i < notice.size() && static_cast<int>(row) < LINES;
-         i += width, ++row)
-      mvaddnwstr(static_cast<int>(row), 0, notice.c_str() + i, width);
-    curs_set(0);
-    refresh();
+  // A notice on a blank screen, wrapped to the width there is, from (column, row).
+  std::vector<TerminalCell> noticeCells(const std::u32string& notice, int column, int row) const {
+    std::vector<TerminalCell> cells(static_cast<std::size_t>(COLS) * LINES);
+    const int width = std::max(1, COLS - column);
+    for (std::size_t i = 0; i < notice.size(); ++i) {
+      const int y = row + static_cast<int>(i) / width, x = column + static_cast<int>(i) % width;
+      if (y < LINES) cells[static_cast<std::size_t>(y) * COLS + x].glyph = notice[i];
+    }
+    return cells;
   }
 
-  void present() {
+  void showCells(const std::vector<TerminalCell>& cells, bool full,
+                 std::optional<std::pair<int, int>> cursor = std::nullopt) {
+    if (renderer_->columns() != COLS || renderer_->rows() != LINES) {
+      renderer_->setTerminalSize(COLS, LINES);
+      full = true;
+    }
+    writeAll(renderer_->update(cells, full, cursor));
+  }
+
+  void present() override {
     if (emergency.continued) {
       emergency.continued = 0;
+      fullRedraw_ = true;
+    }
+    if (resizing_) {
+      if (Steady::now() - resizedAt_ < kResizeSettle) return;
+      resizing_ = false;
       fullRedraw_ = true;
     }
     const bool tooSmall = COLS < TextScreen::kColumns || LINES < TextScreen::kRows;
     if (tooSmall) {
       if (!smallShown_ || fullRedraw_) {
-        handToCurses();
-        showSizeNotice();
+        leavePicture();
+        setCursor(false);
+        showCells(
+            noticeCells(U"Please enlarge the terminal to at least 80 \u00d7 25 characters (it "
+                        U"is now " +
+                            toU32(std::to_string(COLS)) + U" \u00d7 " +
+                            toU32(std::to_string(LINES)) + U").",
+                        0, 0),
+            fullRedraw_);
       }
       smallShown_ = true;
       fullRedraw_ = false;
@@ -372,41 +475,55 @@ class TerminalBackend final : public TerminalPc, public EventPump {
       fullRedraw_ = true;
     }
     if (vga_.graphicsMode()) {
-      if (!inGraphics_ || fullRedraw_ || vga_.generation() != shownVga_) {
-        if (!inGraphics_ || fullRedraw_) handToCurses();
-        inGraphics_ = true;
-        fullRedraw_ = false;
-        shownVga_ = vga_.generation();
-        if (!showFrameBuffer(vga_, graphicsTarget())) {
-          erase();
-          mvaddstr(12, 20, "Graphics cannot be shown on this terminal.");
-        }
-        setCursor(false);
-        refresh();
-      }
+      if (inGraphics_ && !fullRedraw_ && vga_.generation() == shownVga_) return;
+      setCursor(false);
+      showPicture(!inGraphics_ || fullRedraw_);
+      inGraphics_ = true;
+      fullRedraw_ = false;
+      shownVga_ = vga_.generation();
       return;
     }
     if (inGraphics_) {
-      leaveGraphics(graphicsTarget());
       inGraphics_ = false;
-      fullRedraw_ = true;
+      if (leavePicture()) fullRedraw_ = true;
     }
     if (!fullRedraw_ && screen_.generation() == shownScreen_) return;
-    const bool full = fullRedraw_;
-    if (full) {
-      // ncurses clears the whole terminal (also beyond 80 x 25) and resets its modes.
-      handToCurses();
-      refresh();
-      renderer_->forgetTerminalState();
-    }
     const bool cursor =
         screen_.cursorVisible() && TextScreen::insideXY(screen_.cursorX(), screen_.cursorY());
-    writeAll(
-        renderer_->update(screen_.cells(), full, cursor, screen_.cursorX(), screen_.cursorY()));
+    showCells(pcScreenCells(screen_.cells(), styles_, COLS, LINES), fullRedraw_,
+              cursor ? std::optional(std::pair(screen_.cursorX() - 1, screen_.cursorY() - 1))
+                     : std::nullopt);
     setCursor(cursor);
     fullRedraw_ = false;
     shownScreen_ = screen_.generation();
   }
+
+  // The frame buffer as the picture mode shows it: block symbols through the renderer, or a
+  // sixel or kitty picture on the cleared screen (the symbols where it cannot be made).
+  void showPicture(bool entering) {
+    const GraphicsTarget target = graphicsTarget();
+    if (target.mode == PictureMode::Sixel || target.mode == PictureMode::Kitty) {
+      showCells(std::vector<TerminalCell>(static_cast<std::size_t>(COLS) * LINES), true);
+      if (showImage(vga_, target)) {
+        renderer_->forgetTerminalState();
+        pictureOutsideCells_ = true;
+        return;
+      }
+    }
+    std::vector<TerminalCell> cells = symbolCells(vga_, target);
+    if (cells.empty()) cells = noticeCells(U"Graphics cannot be shown on this terminal.", 20, 12);
+    showCells(cells, entering && pictureOutsideCells_);
+  }
+
+  // A sixel or kitty picture is removed (true: the text must be painted whole again).
+  bool leavePicture() {
+    if (!pictureOutsideCells_) return false;
+    leaveGraphics(graphicsTarget());
+    pictureOutsideCells_ = false;
+    return true;
+  }
+
+  static std::u32string toU32(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
 
   void setCursor(bool visible) {
     if (visible == cursorShown_) return;
@@ -427,14 +544,18 @@ class TerminalBackend final : public TerminalPc, public EventPump {
   SCREEN* terminal_ = nullptr;
   bool open_ = false;
   int colours_ = 0;
+  PictureMode pictureMode_ = PictureMode::Symbols;
   Steady::time_point start_;
   TerminalCodes codes_;
   std::unique_ptr<TextRenderer> renderer_;
-  std::map<std::pair<int, int>, int> pairs_;
+  std::array<CellStyle, 256> styles_;
   std::vector<std::pair<int, struct sigaction>> previousHandlers_;
   std::uint64_t shownScreen_ = 0, shownVga_ = 0;
   bool inputPending_ = true;  // ask ncurses for input (poll said so, or ncurses may hold some)
   bool fullRedraw_ = true, smallShown_ = false, inGraphics_ = false, cursorShown_ = false;
+  bool resizing_ = false;
+  bool pictureOutsideCells_ = false;  // a sixel or kitty picture is on the terminal
+  Steady::time_point resizedAt_;
 };
 
 }  // namespace

@@ -1,8 +1,11 @@
 #pragma once
-// The terminal back end: the PC on a Linux terminal through ncursesw. Cells are shown as
-// the Unicode glyphs of their code page 437 characters in the PC's colours, terminal keys
-// become PC scan codes and character codes, the timer ticks in real time, and the terminal
-// is restored on every way out (normal end, exceptions, SIGINT/SIGTERM/SIGHUP, crashes).
+// The terminal back end: the PC on a Linux terminal. ncursesw reads the terminal's
+// description and its keys; everything shown goes through the back end's own renderer.
+// Cells are shown as the Unicode glyphs of their code page 437 characters in the PC's
+// colours, pictures as kitty or sixel images or as block symbols; terminal keys become PC
+// scan codes and character codes (the terminal is in raw mode, so Ctrl+C and the like are
+// keys, not signals); the timer ticks in real time; and the terminal is restored on every
+// way out (normal end, exceptions, SIGINT/SIGTERM/SIGHUP/SIGQUIT, crashes).
 
 #include <memory>
 

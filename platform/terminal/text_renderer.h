@@ -1,50 +1,97 @@
 #pragma once
-// Brings the terminal from the text screen last shown to the current one with as few bytes
-// as it can: only changed cells, a cursor move only where the next cell is not where the
-// cursor already is (or a few unchanged cells rewritten when that is shorter), and an
-// attribute sequence only where the style changes. The terminal's attribute state is kept
-// across updates, so an unchanged style costs nothing.
+// Everything the terminal shows goes through here: the text screen, pictures in block
+// symbols and the size notice, each as a grid of cells the size of the terminal. The
+// renderer brings the terminal from the grid it showed last to the new one with as few bytes
+// as it can: only cells that look different, the shortest of the cursor moves the terminal
+// offers (absolute, column or row only, relative, backspaces, carriage return and line feed,
+// or unchanged cells written again), runs of blanks erased where that is shorter, one
+// combined attribute sequence only where the style changes, and the whole screen cleared
+// first where that costs less. The cursor and attribute state are kept across updates.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/terminal/colours.h"
 #include "platform/text_screen.h"
 
 namespace blax {
 
+// The terminal's control strings. Functions and strings may be empty where the terminal
+// lacks the capability; `moveTo` and `clear` are always there.
 struct TerminalCodes {
   std::function<std::string(int row, int column)> moveTo;  // 0-based
-  std::function<std::string(int n)> right;                 // may be empty
+  std::function<std::string(int column)> column;           // to a column of this row
+  std::function<std::string(int row)> row;                 // to a row, same column
+  std::function<std::string(int n)> right, left, up, down;
+  // One step; `down1` may be a line feed (the back end has output translation off).
+  std::string right1, left1, up1, down1, carriageReturn;
+  std::function<std::string(int n)> erase;  // n blanks from the cursor, which stays
+  std::string eraseLine;                    // blanks to the end of the line
+  std::string clear;                        // the whole screen blank, cursor home
+  bool eraseInColour = false;               // erased cells take the current background
   std::function<std::string(int colour)> foreground, background;
   std::string reset, bold, blink, reverse, underline;
 };
 
+// The terminal's normal look: its default colours, no flags.
+CellStyle normalStyle();
+
+struct TerminalCell {
+  char32_t glyph = U' ';
+  CellStyle style = normalStyle();
+};
+
+// The PC text screen as terminal cells, in the top left of a grid of `columns` x `rows`
+// (the rest blank in the normal look); `styles` shows each attribute.
+std::vector<TerminalCell> pcScreenCells(const std::array<std::uint16_t, TextScreen::kCells>& screen,
+                                        const std::array<CellStyle, 256>& styles, int columns,
+                                        int rows);
+
 class TextRenderer {
  public:
-  TextRenderer(TerminalCodes codes, int colours);
+  explicit TextRenderer(TerminalCodes codes);
 
-  // The bytes that show `cells`; `full` rewrites every cell (after the terminal was
-  // cleared). The cursor is left at (cursorX, cursorY) when `cursorVisible`.
-  std::string update(const std::array<std::uint16_t, TextScreen::kCells>& cells, bool full,
-                     bool cursorVisible, int cursorX, int cursorY);
-  // Someone else wrote to the terminal and reset its attributes: the cursor position is
-  // unknown and the attributes are the terminal's normal ones.
+  // The grid's size, which is the terminal's; what the terminal shows is then unknown.
+  void setTerminalSize(int columns, int rows);
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+  // The bytes that bring the terminal to `cells` (columns() x rows(), row by row). `full`:
+  // whatever the terminal shows, it is cleared first. With `cursor` (column, row; 0-based)
+  // the terminal's cursor is left there.
+  std::string update(const std::vector<TerminalCell>& cells, bool full,
+                     std::optional<std::pair<int, int>> cursor = std::nullopt);
+  // Someone else wrote to the terminal: its cursor position, attributes and cells are
+  // unknown.
   void forgetTerminalState();
 
  private:
-  void setStyle(const CellStyle& style, std::string& out);
-  void moveTo(int row, int column, const std::array<std::uint16_t, TextScreen::kCells>& cells,
-              std::string& out);
+  struct State {
+    std::vector<TerminalCell> shown;
+    std::vector<char> known;  // shown[i] is what the terminal shows
+    CellStyle current;
+    bool styleKnown = false;
+    int row = -1, column = -1;  // the terminal's cursor; -1 when unknown
+  };
+  std::string render(State& s, const std::vector<TerminalCell>& cells, bool clearFirst) const;
+  void clearScreen(State& s, const std::vector<TerminalCell>& cells, std::string& out) const;
+  std::string styleChange(const State& s, const CellStyle& style) const;
+  void setStyle(State& s, const CellStyle& style, std::string& out) const;
+  std::string bestMove(const State& s, int row, int column,
+                       const std::vector<TerminalCell>& cells) const;
+  std::optional<std::string> horizontalMove(const State& s, int from, int to, int row,
+                                            const std::vector<TerminalCell>& cells) const;
+  bool erasable(const CellStyle& style) const;
 
   TerminalCodes codes_;
-  std::array<CellStyle, 256> styles_;
-  std::array<std::uint16_t, TextScreen::kCells> shown_{};
-  CellStyle current_;
-  bool styleKnown_ = false;
-  int row_ = -1, column_ = -1;  // the terminal's cursor; -1 when unknown
+  bool combinedStyles_ = false;  // every attribute is an SGR sequence: one can carry them all
+  int columns_ = TextScreen::kColumns, rows_ = TextScreen::kRows;
+  State state_;
 };
 
 }  // namespace blax

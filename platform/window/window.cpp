@@ -273,7 +273,8 @@ class WindowBackend final : public WindowPc, public EventPump {
     if (options_.stillTime) return -1;
     int timeout = -1;
     if (timer_.installed()) {
-      const std::uint64_t next = timer_.ticks() + 1;
+      // Ticks the clock says show nothing are not woken for.
+      const std::uint64_t next = timer_.nextBusyTick();
       timeout = msUntil(static_cast<std::int64_t>(
           (static_cast<unsigned __int128>(next) * 65536000000ULL + 1193181) / 1193182));
     }
@@ -292,7 +293,7 @@ class WindowBackend final : public WindowPc, public EventPump {
   }
 
   // --- output ---
-  void present() {
+  void present() override {
     if (!window_) return;
     lastPresent_ = Steady::now();
     if (surfaceStale_) {

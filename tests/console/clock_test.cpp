@@ -127,5 +127,23 @@ TEST_F(ClockTest, TheKitRemovesItsTimerHookWhenItEnds) {
   ticks(100);  // no handler left to call into a dead kit
 }
 
+TEST_F(ClockTest, TellsTheTimerWhichTicksShowNothing) {
+  // A back end on real time sleeps until the tick that shows the next second: the hint
+  // names exactly the ticks at which the clock's text changes.
+  kit.startClock(71, 24, 0x1A, true);
+  for (int second = 0; second < 40; ++second) {
+    const std::uint64_t busy = h.timer().nextBusyTick();
+    const std::string before = shown();
+    while (h.timer().ticks() + 1 < busy) {
+      h.timer().tick();
+      ASSERT_EQ(shown(), before) << "tick " << h.timer().ticks();
+    }
+    h.timer().tick();
+    ASSERT_NE(shown(), before) << "tick " << h.timer().ticks();
+  }
+  kit.stopClock();
+  EXPECT_EQ(h.timer().nextBusyTick(), h.timer().ticks() + 1);  // no hint without a clock
+}
+
 }  // namespace
 }  // namespace blax

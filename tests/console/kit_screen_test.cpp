@@ -234,10 +234,8 @@ TEST_F(KitTest, ReportHeader) {
   EXPECT_TRUE(hasText(screen, 78, 1, "\xB2\xB2", 0x01));
   EXPECT_TRUE(hasText(screen, 80, 1, " ", 0x17));
   EXPECT_TRUE(hasRun(screen, 1, 2, 79, 177, 0x03));
-  for (int y = 3; y <= 23; ++y) {
-    EXPECT_TRUE(hasRun(screen, 1, y, 79, ' ', 0x00)) << y;
-    EXPECT_TRUE(hasText(screen, 80, y, " ", 0x17)) << y;
-  }
+  // Rows 3 to 23 whole, column 80 too, so that nothing a wider line left there stays.
+  for (int y = 3; y <= 23; ++y) EXPECT_TRUE(hasRun(screen, 1, y, 80, ' ', 0x00)) << y;
   EXPECT_TRUE(hasRun(screen, 1, 24, 80, ' ', 0x17));
   session.currentPeriod = 12;
   kit.drawReportHeader(session);

@@ -15,9 +15,9 @@ TEST(SummaryNetWorth, RoundsAndGroupsThousands) {
     const char* shown;
   };
   const Case cases[] = {
-      {1000, "  1,000"},   {-4000, " -4,000"},   {999, "    999"},      {12345, " 12,345"},
-      {999.4, "    999"},  {999.995, "  1,000"}, {-999.5, " -1,000"},   {0, "      0"},
-      {-99999, "-99,999"}, {999999, "999,999"},  {-100000, "-100,000"}, {1234567, "1,234,567"},
+      {1000, "  1,000"},   {-4000, " -4,000"},   {999, "    999"},     {12345, " 12,345"},
+      {999.4, "    999"},  {999.995, "  1,000"}, {-999.5, " -1,000"},  {0, "      0"},
+      {-99999, "-99,999"}, {999999, "999,999"},  {-100000, "-100.0K"}, {1234567, "  1.23M"},
       {999.7, "  1,000"},  // not above 999.99, yet shown as the thousand it rounds to
       {1234.6, "  1,235"}, {-1234.6, " -1,235"}, {-0.6, "     -1"},
   };
@@ -62,6 +62,24 @@ TEST(SummaryLine, FieldsFallUnderTheirHeadings) {
   EXPECT_EQ(line.substr(11, 2), " 7");  // PERIODS FINISHED
   EXPECT_EQ(line.substr(20, 1), "2");   // STORE
   EXPECT_EQ(line.substr(26, 16), "Ann             ");
+}
+
+TEST(SummaryLine, EveryNetWorthKeepsTheColumnsUnderTheirHeadings) {
+  // From the largest loss to the largest fortune a record holds.
+  for (double worth : {-1.7e38, -123456789.0, -100000.0, -99999.0, 0.01, 999999.0, 1000000.0,
+                       98765432109.0, 1.7e38}) {
+    ActivitySummaryRecord r = slot('G', 4, 4, 26, 26);
+    r.netWorth = Real6::fromDouble(worth);
+    r.winner = 'Y';
+    r.lastPlayedTime.assign("1059");
+    const std::string line = formatSummaryLine(r);
+    EXPECT_EQ(line.size(), 76u) << worth;
+    EXPECT_EQ(line.substr(42, 2), "  ") << worth;                  // before NET WORTH
+    EXPECT_NE(line[50], ' ') << worth;                             // its last digit
+    EXPECT_EQ(line.substr(51, 6), "  <===") << worth;              // WINNER
+    EXPECT_EQ(line.substr(57, 17), "   93/MAR/02  10:") << worth;  // LAST PLAYED
+    EXPECT_EQ(line.substr(74), "59") << worth;                     // the time whole
+  }
 }
 
 TEST(SummaryLines, OnlyMarkersBeforeTheFirstSave) {

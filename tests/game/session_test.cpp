@@ -597,6 +597,19 @@ TEST(EndOfGame, MatchesItsGoldenScreenAndMarksTheSummaries) {
   EXPECT_NE(slots[1].gameFinished, 'Y');  // another area
 }
 
+TEST(EndOfGame, EveryNetWorthStaysUnderItsHeading) {
+  // The widest figures a store can end with, either side of six characters.
+  EndOfGameRun r({-1.7e38, 1.7e38, 1234567, -100000}, "Ann");
+  const std::pair<int, const char*> lines[] = {{15, "2            1.7E38"},
+                                               {16, "3             1.23M"},
+                                               {17, "4             -100K"},
+                                               {18, "1             -2E38"}};
+  for (const auto& [row, text] : lines) {
+    EXPECT_EQ(r.text(30, row, 19), text) << row;
+    EXPECT_EQ(r.text(49, row, 1), " ") << row;  // nothing past the column
+  }
+}
+
 TEST(EndOfGame, NameWithoutTrailingBlanksUnlessItIsAllBlanks) {
   struct Case {
     const char* name;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "records/real6.h"
 
 namespace blax {
@@ -59,6 +62,69 @@ TEST(FormatInteger, RightAlignsAndWidens) {
   EXPECT_EQ(formatInteger(12345, 2), "12345");
   EXPECT_EQ(formatInteger(3, 0), "3");  // width 0: no filling
   EXPECT_EQ(formatInteger(0, 1), "0");
+}
+
+TEST(FormatWholeFitted, WhatFitsIsWrittenInFullTheRestWithAUnit) {
+  struct Case {
+    double value;
+    int width;
+    bool grouped;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {999999.4, 7, true, "999,999"},  {-99999, 7, true, "-99,999"},
+      {1000, 7, true, "  1,000"},      {-4000, 7, true, " -4,000"},
+      {999, 7, true, "    999"},       {0.01, 7, true, "      0"},
+      {1234567, 7, true, "  1.23M"},   {-100000, 7, true, "-100.0K"},
+      {-123456, 7, true, "-123.5K"},   {999999.6, 7, true, "  1.00M"},
+      {-999999.6, 7, true, " -1.00M"}, {12345678901.0, 7, true, " 12.35B"},
+      {-5e15, 7, true, "-5.0E15"},     {1.7e38, 7, true, "1.70E38"},
+      {-1.7e38, 7, true, "-1.7E38"},   {999999, 6, false, "999999"},
+      {-99999, 6, false, "-99999"},    {1000000, 6, false, " 1.00M"},
+      {-100000, 6, false, " -100K"},   {-1e38, 6, false, " -1E38"},
+      {9.999e37, 6, false, "1.0E38"},  {123456, 4, false, "123K"},
+      {999600, 4, false, "1.0M"},      {-123456, 3, false, "***"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(formatWholeFitted(c.value, c.width, c.grouped), c.expected)
+        << c.value << " in " << c.width;
+}
+
+// Every value a record can hold, from the smallest to the largest binade, both signs: always
+// exactly the width, and read back within the precision shown.
+TEST(FormatWholeFitted, EveryRecordValueFitsAndReadsBackClose) {
+  for (int width : {6, 7}) {
+    for (int binade = -10; binade <= 126; ++binade) {
+      for (double fraction : {1.0, 1.3, 1.5, 1.999}) {
+        for (double sign : {1.0, -1.0}) {
+          const double v = sign * std::ldexp(fraction, binade);
+          const Real6 r = Real6::fromDouble(v);
+          const std::string text = formatWholeFitted(r, width, width == 7);
+          ASSERT_EQ(static_cast<int>(text.size()), width) << v << ": '" << text << "'";
+          // The figure shown, its unit, and so the precision it promises.
+          std::string digits;
+          for (char ch : text)
+            if (ch != ',' && ch != ' ') digits += ch;
+          double scale = 1;
+          if (const auto e = digits.find('E'); e != std::string::npos) {
+            scale = std::pow(10.0, std::stoi(digits.substr(e + 1)));
+            digits.resize(e);
+          } else if (const char unit = digits.back(); unit < '0' || unit > '9') {
+            scale = unit == 'K' ? 1e3 : unit == 'M' ? 1e6 : unit == 'B' ? 1e9 : 1e12;
+            digits.pop_back();
+          }
+          const auto point = digits.find('.');
+          const int decimals =
+              point == std::string::npos ? 0 : static_cast<int>(digits.size() - point - 1);
+          const double back = std::stod(digits) * scale;
+          const double exact = std::round(r.toDouble());
+          const double promised = 0.5 * std::pow(10.0, -decimals) * scale;
+          ASSERT_LE(std::fabs(back - exact), promised * (1 + 1e-9) + 0.5)
+              << v << ": '" << text << "'";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

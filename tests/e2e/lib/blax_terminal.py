@@ -10,6 +10,7 @@ import tempfile
 import time
 
 SKIP = 77  # the exit code with which ctest counts a test as skipped
+SHELL_LINE = "BLAX-SHELL-AFTER"  # what the shell writes after the program (shell_after)
 
 
 def tmux_missing():
@@ -18,23 +19,39 @@ def tmux_missing():
 
 class Terminal:
     """`program` (a path, or a list of the path and its arguments) runs in `workdir` with
-    TERM=tmux-256color; `env` adds variables and `unset` removes inherited ones, so that the
-    outside environment cannot steer it."""
+    TERM=tmux-256color (or `term`); `env` adds variables and `unset` removes inherited ones,
+    so that the outside environment cannot steer it."""
 
-    def __init__(self, socket, workdir, program, env=None, unset=()):
+    def __init__(self, socket, workdir, program, env=None, unset=(), term="tmux-256color",
+                 shell_after=False):
+        """With `shell_after` the pane records the terminal's modes (stty -g) before and
+        after the program and then stays open, with a line of plain text written after the
+        program, so that what the program left behind can be examined."""
         self.base = ["tmux", "-L", socket, "-f", "/dev/null"]
         # tmux does not always learn a pane's exit status, so the shell writes it down,
         # outside the working directory, whose contents the tests check.
         self.status_dir = tempfile.mkdtemp(prefix="blax-e2e-status-")
         self.status_file = os.path.join(self.status_dir, "status")
-        settings = ["TERM=tmux-256color"] + ["%s=%s" % kv for kv in sorted((env or {}).items())]
+        settings = ["TERM=%s" % term] + ["%s=%s" % kv for kv in sorted((env or {}).items())]
         command_line = [program] if isinstance(program, str) else list(program)
         words = ["env"] + ["-u%s" % name for name in unset] + settings + command_line
         command = "%s; echo $? > %s" % (" ".join(shlex.quote(w) for w in words),
                                         shlex.quote(self.status_file))
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", "-c", workdir,
-                  command, ";", "set", "-g", "remain-on-exit", "on", ";",
-                  "set", "-g", "escape-time", "0")
+        if shell_after:
+            modes = lambda name: shlex.quote(os.path.join(self.status_dir, name))  # noqa: E731
+            command = ("stty -g > %s; %s; stty -g > %s; echo %s; exec sleep 600"
+                       % (modes("tty.before"), command, modes("tty.after"), SHELL_LINE))
+        # A server of the same name that was just killed may still be on its way out.
+        for attempt in range(5):
+            try:
+                self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", "-c",
+                          workdir, command, ";", "set", "-g", "remain-on-exit", "on", ";",
+                          "set", "-g", "escape-time", "0")
+                break
+            except subprocess.CalledProcessError:
+                if attempt == 4:
+                    raise
+                time.sleep(0.2)
 
     def tmux(self, *args):
         return subprocess.run(self.base + list(args), check=True, capture_output=True,
@@ -94,6 +111,43 @@ class Terminal:
                 pass
             time.sleep(0.05)
         raise AssertionError("program did not end; screen:\n%s" % "\n".join(self.screen()))
+
+    def tty_modes(self, timeout=10.0):
+        """(before, after): the terminal's modes as `stty -g` gave them before the program
+        started and after it ended (shell_after)."""
+        paths = [os.path.join(self.status_dir, name) for name in ("tty.before", "tty.after")]
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            texts = []
+            for path in paths:
+                try:
+                    with open(path) as f:
+                        texts.append(f.read().strip())
+                except FileNotFoundError:
+                    texts.append("")
+            if all(texts):
+                return tuple(texts)
+            time.sleep(0.05)
+        raise AssertionError("the terminal's modes were not recorded; screen:\n%s"
+                             % "\n".join(self.screen()))
+
+    def pane(self, *names):
+        """tmux's view of the pane: the values of the given format variables (such as
+        alternate_on, cursor_flag, keypad_flag, pane_tty, pane_pid)."""
+        text = self.tmux("display", "-p", "-t", "e2e", "\t".join("#{%s}" % n for n in names))
+        return text.rstrip("\n").split("\t")
+
+    def program_pid(self, name, timeout=10.0):
+        """The process id of the program `name` that the pane's shell started."""
+        shell = self.pane("pane_pid")[0]
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = subprocess.run(["pgrep", "-P", shell, "-x", name], capture_output=True,
+                                   text=True).stdout.split()
+            if found:
+                return int(found[0])
+            time.sleep(0.05)
+        raise AssertionError("%s is not running" % name)
 
     def close(self):
         subprocess.run(self.base + ["kill-server"], capture_output=True)
