@@ -3,7 +3,7 @@
 # entry of the window front end, and the documents. cmake/package.cmake packs the same files.
 add_subdirectory(docs/man)
 
-foreach(program BLAX31 blaxinit blaxsim blax)
+foreach(program BLAX31 blaxinit blaxsim blaxexport blax)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

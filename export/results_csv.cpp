@@ -1,105 +1,16 @@
 #include "export/results_csv.h"
 
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "records/field_names.h"
+
 namespace blax {
 
 namespace {
-
-// The store record's fields in file order, as forEachField visits them.
-constexpr std::array<std::string_view, 80> kStoreFieldNames = {"recordNumber",
-                                                               "areaLetter",
-                                                               "submittedPeriod",
-                                                               "storeNumber",
-                                                               "cash",
-                                                               "emergencyLoan",
-                                                               "totalCashOutlay",
-                                                               "fixturesEquipment",
-                                                               "notesPayable",
-                                                               "fixedLiabilities",
-                                                               "goodsAvailable",
-                                                               "inventory",
-                                                               "averageInventory",
-                                                               "staffDepts134",
-                                                               "staffDept2",
-                                                               "satisfactionDepts134",
-                                                               "satisfactionDept2",
-                                                               "netWorthToFixedAssets",
-                                                               "totalSales",
-                                                               "marketShare",
-                                                               "deptMarketSharePercent",
-                                                               "deptSales",
-                                                               "deptSalesPercent",
-                                                               "totalCostOfGoods",
-                                                               "costOfGoodsPercent",
-                                                               "deptCostOfGoods",
-                                                               "deptCostRatio",
-                                                               "grossMargin",
-                                                               "grossMarginPercent",
-                                                               "deptGrossMargin",
-                                                               "deptGrossMarginPercent",
-                                                               "staffCostDepts134",
-                                                               "staffCostDepts134Percent",
-                                                               "overtimeDepts134",
-                                                               "overtimeDepts134Percent",
-                                                               "staffCostDept2",
-                                                               "staffCostDept2Percent",
-                                                               "overtimeDept2",
-                                                               "overtimeDept2Percent",
-                                                               "advertisingCost",
-                                                               "advertisingPercent",
-                                                               "promotionsCost",
-                                                               "promotionsPercentOfSales",
-                                                               "interestPaid",
-                                                               "interestPercent",
-                                                               "otherExpenses",
-                                                               "otherExpensesPercent",
-                                                               "totalExpenses",
-                                                               "totalExpensesPercent",
-                                                               "fixedCosts",
-                                                               "fixedCostsPercent",
-                                                               "netOperatingMargin",
-                                                               "netOperatingMarginPercent",
-                                                               "otherIncome",
-                                                               "otherIncomePercent",
-                                                               "netProfit",
-                                                               "netProfitPercent",
-                                                               "totalInventory",
-                                                               "accountsReceivable",
-                                                               "totalAssets",
-                                                               "accountsPayable",
-                                                               "totalLiabilities",
-                                                               "netWorth",
-                                                               "totalMarketingLoss",
-                                                               "deptMarketingLoss",
-                                                               "totalStockOuts",
-                                                               "deptStockOuts",
-                                                               "deptStockTurns",
-                                                               "hoursNeededDepts134",
-                                                               "hoursNeededDept2",
-                                                               "salesPerSquareFoot",
-                                                               "customerCount",
-                                                               "saleItemsWeighted",
-                                                               "deptSaleItemsCost",
-                                                               "deptMarkupGap",
-                                                               "hoursOverloadDepts134",
-                                                               "minimumHoursDepts134",
-                                                               "minimumHoursDept2",
-                                                               "capacityHoursDepts134",
-                                                               "capacityHoursDept2"};
-
-constexpr std::size_t storeFieldCount() {
-  StoreDetailRecord r{};
-  std::size_t n = 0;
-  StoreDetailRecord::forEachField(r, [&](auto&) { ++n; });
-  return n;
-}
-static_assert(storeFieldCount() == kStoreFieldNames.size(), "one name per store record field");
 
 std::string number(double v) {
   char buffer[40];
@@ -121,11 +32,12 @@ constexpr bool kIsArray<OneBased<T, N>> = true;
 
 void writeResultsHeader(std::ostream& out) {
   out << "computation,period,store";
+  const auto names = recordFieldBaseNames<StoreDetailRecord>();
   StoreDetailRecord probe{};
   std::size_t i = 0;
   StoreDetailRecord::forEachField(probe, [&](auto& field) {
     using T = std::remove_cvref_t<decltype(field)>;
-    const std::string_view name = kStoreFieldNames.at(i++);
+    const std::string_view name = names[i++];
     if constexpr (kIsArray<T>) {
       for (std::size_t d = 1; d <= T::size(); ++d) out << ',' << name << '[' << d << ']';
     } else {

@@ -5,6 +5,10 @@
 // Whatever stops the program on the way, the next start (recoverInterruptedCommit) finds
 // either a complete marker and finishes the renames, or none and drops the temporaries, so the
 // filebase is always the last complete set.
+//
+// A file that is a symbolic link is replaced where it really lives: its temporary is written
+// beside the link's target, so that the rename stays within one folder and the link stays.
+// The new copy takes the permissions and group of the file it replaces.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,13 +21,20 @@
 namespace blax {
 
 inline constexpr const char* kCommitMarkerFile = "BICOMMIT.MRK";
+// failedFile() of a failure of the folder itself (its entries could not be synced).
+inline constexpr const char* kWorkingDirectoryName = "the folder";
 
 // "BI0DR.DAT" -> "BI0DR.NEW"
 std::string temporaryNameFor(const std::string& fileName);
 
 class AtomicFileSet {
  public:
-  AtomicFileSet(FileOps& ops, std::filesystem::path directory);
+  // kRefuse: a file whose mode or permissions say it may not be written is not replaced;
+  // stage() fails with IoStep::kReadOnly. kReplace: it is replaced all the same.
+  enum class ReadOnlyFiles { kReplace, kRefuse };
+
+  AtomicFileSet(FileOps& ops, std::filesystem::path directory,
+                ReadOnlyFiles readOnly = ReadOnlyFiles::kReplace);
   ~AtomicFileSet();  // drops the temporaries of a set that was not committed
   AtomicFileSet(const AtomicFileSet&) = delete;
   AtomicFileSet& operator=(const AtomicFileSet&) = delete;
@@ -31,19 +42,35 @@ class AtomicFileSet {
   // Writes the new contents of fileName (a bare name in the directory) to its temporary.
   IoStatus stage(const std::string& fileName, std::span<const std::uint8_t> bytes);
   // Puts every staged file in place. On failure before the marker is complete nothing has
-  // changed; after it the files are completed by the next recoverInterruptedCommit.
+  // changed. Once the marker is on the disk the set is written (landed()): each later step
+  // is tried again a few times, and one that still fails is left to the next
+  // recoverInterruptedCommit, which completes the set.
   IoStatus commit();
   // Removes the temporaries written so far (best effort).
   void abandon();
 
+  // The commit marker is durable: the new files are the filebase from now on, even where
+  // commit() reports that a later step failed.
+  bool landed() const { return landed_; }
   // The file whose operation failed last (for messages).
   const std::string& failedFile() const { return failedFile_; }
 
  private:
+  struct Staged {
+    std::string name;
+    std::filesystem::path target;     // the file itself, links followed
+    std::filesystem::path temporary;  // beside it
+  };
+
+  IoStatus syncFolders();
+  IoStatus finishLanded();
+
   FileOps& ops_;
   std::filesystem::path directory_;
-  std::vector<std::string> staged_;
-  bool committed_ = false;
+  ReadOnlyFiles readOnly_;
+  std::vector<Staged> staged_;
+  bool committed_ = false;  // the temporaries must stay: the marker may be complete
+  bool landed_ = false;
   std::string failedFile_;
 };
 

@@ -1,13 +1,37 @@
 #include "filebase/file_ops.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace blax {
 namespace {
+
+// Writes every byte, syncs and closes; the first failure is reported with its step.
+IoStatus writeAllAndClose(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int code = errno;
+      ::close(fd);
+      return IoStatus::failed(IoStep::kWrite, code);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    int code = errno;
+    ::close(fd);
+    return IoStatus::failed(IoStep::kSync, code);
+  }
+  if (::close(fd) != 0) return IoStatus::failed(IoStep::kClose, errno);
+  return {};
+}
 
 class PosixFileOps final : public FileOps {
  public:
@@ -34,26 +58,30 @@ class PosixFileOps final : public FileOps {
 
   IoStatus writeFileDurably(const std::filesystem::path& path,
                             std::span<const std::uint8_t> bytes) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return IoStatus::failed(IoStep::kOpen, errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        int code = errno;
-        ::close(fd);
-        return IoStatus::failed(IoStep::kWrite, code);
-      }
-      done += static_cast<std::size_t>(n);
+    return writeAllAndClose(fd, bytes);
+  }
+
+  IoStatus writeFileDurablyLike(const std::filesystem::path& path,
+                                std::span<const std::uint8_t> bytes,
+                                const FileFacts& like) override {
+    if (!like.exists) return writeFileDurably(path, bytes);
+    // Private until it has the old file's group and mode, so that nobody else can open it
+    // in between with rights the old file did not give.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return IoStatus::failed(IoStep::kOpen, errno);
+    // Only a member of the group (or root) may give the file to it; otherwise the group
+    // stays the saver's, and the mode still says what the group may do.
+    if (::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group)) != 0) {
+      // Not an error: the save goes on with the saver's group.
     }
-    if (::fsync(fd) != 0) {
+    if (::fchmod(fd, static_cast<mode_t>(like.mode & 0777)) != 0) {
       int code = errno;
       ::close(fd);
-      return IoStatus::failed(IoStep::kSync, code);
+      return IoStatus::failed(IoStep::kWrite, code);
     }
-    if (::close(fd) != 0) return IoStatus::failed(IoStep::kClose, errno);
-    return {};
+    return writeAllAndClose(fd, bytes);
   }
 
   IoStatus renameFile(const std::filesystem::path& from, const std::filesystem::path& to) override {
@@ -77,6 +105,36 @@ class PosixFileOps final : public FileOps {
     ::close(fd);
     return {};
   }
+
+  IoStatus inspectFile(const std::filesystem::path& path, FileFacts& facts) override {
+    facts = FileFacts{};
+    facts.realPath = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) {
+      if (errno == ENOENT) return {};
+      return IoStatus::failed(IoStep::kOpen, errno);
+    }
+    if (S_ISLNK(link.st_mode)) {
+      std::error_code ec;
+      std::filesystem::path target = std::filesystem::canonical(path, ec);
+      // A link to nothing: left as it is, so that reading it fails as for a missing file.
+      if (ec) return {};
+      facts.realPath = target;
+    }
+    struct stat st {};
+    if (::stat(facts.realPath.c_str(), &st) != 0) {
+      if (errno == ENOENT) return {};
+      return IoStatus::failed(IoStep::kOpen, errno);
+    }
+    facts.exists = true;
+    facts.mode = st.st_mode & 0777;
+    facts.group = st.st_gid;
+    // The mode bits as well as access(): root may write any file, but a file whose mode
+    // forbids writing to everybody was made read-only on purpose.
+    facts.writable = (st.st_mode & 0222) != 0 &&
+                     ::faccessat(AT_FDCWD, facts.realPath.c_str(), W_OK, AT_EACCESS) == 0;
+    return {};
+  }
 };
 
 }  // namespace
@@ -84,7 +142,7 @@ class PosixFileOps final : public FileOps {
 std::unique_ptr<FileOps> makePosixFileOps() { return std::make_unique<PosixFileOps>(); }
 
 std::string describeOsError(int code) {
-  return std::string(std::strerror(code)) + " (error " + std::to_string(code) + ")";
+  return "error " + std::to_string(code) + ", " + std::strerror(code);
 }
 
 }  // namespace blax

@@ -12,8 +12,8 @@
 namespace blax {
 
 // Which part of an operation failed: opening and reading are told apart because the start-up
-// messages differ.
-enum class IoStep { kNone, kOpen, kRead, kWrite, kSync, kClose, kRename, kRemove };
+// messages differ. kReadOnly: a file the save would replace is read-only.
+enum class IoStep { kNone, kOpen, kRead, kWrite, kSync, kClose, kRename, kRemove, kReadOnly };
 
 struct IoStatus {
   int code = 0;  // errno; 0 = success
@@ -21,6 +21,17 @@ struct IoStatus {
 
   bool ok() const { return code == 0; }
   static IoStatus failed(IoStep step, int code) { return IoStatus{code, step}; }
+};
+
+// What the filebase must know of a file before it replaces it, so that the new copy takes
+// its place as the old one stood: in the same folder as the file itself (a symbolic link is
+// followed), with the same permissions and group.
+struct FileFacts {
+  std::filesystem::path realPath;  // symbolic links followed; the path asked for otherwise
+  bool exists = false;
+  std::uint32_t mode = 0;   // permission bits (the 0777 part)
+  std::uint32_t group = 0;  // owning group
+  bool writable = true;     // its mode allows writing and this program may write it
 };
 
 class FileOps {
@@ -31,7 +42,8 @@ class FileOps {
   // the program will replace later is not read-only).
   virtual IoStatus readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
                             bool readWrite) = 0;
-  // Creates or truncates the file, writes all bytes, and syncs them to the disk.
+  // Creates or truncates the file, writes all bytes, and syncs them to the disk. A new file
+  // gets the permissions the user's umask gives.
   virtual IoStatus writeFileDurably(const std::filesystem::path& path,
                                     std::span<const std::uint8_t> bytes) = 0;
   // Atomically replaces `to` with `from`.
@@ -41,12 +53,29 @@ class FileOps {
   virtual IoStatus removeFile(const std::filesystem::path& path) = 0;
   // Makes the directory's entries (creations, renames, removals) durable.
   virtual IoStatus syncDirectory(const std::filesystem::path& dir) = 0;
+
+  // A missing file is no failure (exists stays false). Stand-ins that keep no permissions
+  // leave the defaults: the path itself, not there.
+  virtual IoStatus inspectFile(const std::filesystem::path& path, FileFacts& facts) {
+    facts = FileFacts{};
+    facts.realPath = path;
+    return {};
+  }
+  // As writeFileDurably, the new file taking the permissions and group of `like` when it
+  // exists (the group only where this program may set it).
+  virtual IoStatus writeFileDurablyLike(const std::filesystem::path& path,
+                                        std::span<const std::uint8_t> bytes,
+                                        const FileFacts& like) {
+    (void)like;
+    return writeFileDurably(path, bytes);
+  }
 };
 
 // The real operating system's files.
 std::unique_ptr<FileOps> makePosixFileOps();
 
-// "No such file or directory (error 2)"
+// "error 2, No such file or directory": the number first, so that a message cut short at
+// the end of its line still shows it.
 std::string describeOsError(int code);
 
 }  // namespace blax

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "filebase/atomic_file_set.h"
+#include "filebase/damaged_figures.h"
 #include "filebase/new_market.h"
 #include "records/fatal_error.h"
 
@@ -36,6 +38,31 @@ void putRecord(std::vector<std::uint8_t>& bytes, std::size_t index, const Record
   if (bytes.size() < offset + Record::kSize) bytes.resize(offset + Record::kSize, 0);
   auto encoded = record.encode();
   std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+// What the filebase's files are like, for a lock file made beside them: the first of them
+// that is there.
+bool referenceFile(const std::filesystem::path& directory, struct stat& st) {
+  for (const auto& name : kFilebaseFiles) {
+    if (::stat((directory / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+  }
+  return false;
+}
+
+std::string withError(std::string text, int code) { return text + describeOsError(code); }
+
+SaveResult saveFailure(const std::string& file, const IoStatus& s) {
+  if (s.step == IoStep::kReadOnly) {
+    return {false, s.code, " Not saved: " + file + " is read-only. Make it writable, or answer N."};
+  }
+  return {false, s.code, fitMessageLine(withError(" Save failed on " + file + ": ", s.code))};
+}
+
+// After the commit point the save has happened, whatever the later steps say.
+SaveResult saveFinishedLater(const std::string& file, const IoStatus& s) {
+  return {
+      true, s.code,
+      fitMessageLine(withError(" Saved; finished at next start (" + file + ": ", s.code) + ")")};
 }
 
 StartupResult stopWith(const char* text, const char* file) {
@@ -72,7 +99,17 @@ Filebase::Filebase(std::filesystem::path directory, FileOps& ops)
     : directory_(std::move(directory)), ops_(&ops) {}
 
 Filebase::~Filebase() {
-  if (lockFd_ >= 0) ::close(lockFd_);  // closing releases the lock
+  // Closing releases the locks.
+  if (lockFd_ >= 0) ::close(lockFd_);
+  if (folderLockFd_ >= 0) ::close(folderLockFd_);
+}
+
+std::string fitMessageLine(std::string text) {
+  if (text.size() > kMessageLineWidth) {
+    text.resize(kMessageLineWidth - 3);
+    text += "...";
+  }
+  return text;
 }
 
 void Filebase::fail(const char* name, const char* operation, const IoStatus& status) const {
@@ -80,20 +117,65 @@ void Filebase::fail(const char* name, const char* operation, const IoStatus& sta
                                     std::strerror(status.code));
 }
 
+int Filebase::openLockFile() const {
+  const std::filesystem::path path = pathOf(kLockFile);
+  for (;;) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    if (errno == ENOENT) {
+      struct stat like {};
+      const bool haveLike = referenceFile(directory_, like);
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, haveLike ? 0600 : 0666);
+      if (fd >= 0) {
+        if (haveLike) {
+          // Another account of the group must be able to open it as the first one did.
+          if (::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
+            // The group stays the creator's; the mode still says what the group may do.
+          }
+          if (::fchmod(fd, like.st_mode & 0666) != 0) {
+            // Left as created: then only the creator may write it, which flock does not need.
+          }
+        }
+        return fd;
+      }
+      if (errno == EEXIST) continue;  // made by another program in between
+    }
+    // flock needs no write access: a lock file another account made is opened for reading.
+    if (errno == EACCES || errno == EPERM || errno == EROFS) {
+      return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    return -1;
+  }
+}
+
 StartupResult Filebase::lock() {
-  if (lockFd_ >= 0) return {};
-  std::filesystem::path path = pathOf(kLockFile);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return openFailure(IoStatus::failed(IoStep::kOpen, errno), kLockFile);
+  if (locked()) return {};
+  const StartupResult inUse{StartupResult::Kind::kStop, kFilebaseInUseText};
+
+  int folder =
+      ::open(directory_.empty() ? "." : directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+    const int code = errno;
+    ::close(folder);
+    folder = -1;
+    if (code == EWOULDBLOCK) return inUse;
+    // A file system that cannot lock a folder (a network share): the lock file guards alone.
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int code = errno;
-    ::close(fd);
-    if (code == EWOULDBLOCK) return {StartupResult::Kind::kStop, kFilebaseInUseText};
-    return openFailure(IoStatus::failed(IoStep::kOpen, code), kLockFile);
+
+  int file = openLockFile();
+  int fileError = file < 0 ? errno : 0;
+  if (file >= 0 && ::flock(file, LOCK_EX | LOCK_NB) != 0) {
+    fileError = errno;
+    ::close(file);
+    file = -1;
   }
-  lockFd_ = fd;
+  if (fileError == EWOULDBLOCK || (folder < 0 && file < 0)) {
+    if (folder >= 0) ::close(folder);
+    if (fileError == EWOULDBLOCK) return inUse;
+    return openFailure(IoStatus::failed(IoStep::kOpen, fileError), kLockFile);
+  }
+  folderLockFd_ = folder;
+  lockFd_ = file;
 
   std::string failedFile;
   IoStatus s = recoverInterruptedCommit(*ops_, directory_, kFilebaseFiles, failedFile);
@@ -158,30 +240,30 @@ StartupResult Filebase::readActivitySummaries(MarketState& market) {
   return {};
 }
 
+std::vector<std::uint8_t> Filebase::readAreaFile(const char* name, std::size_t recordSize,
+                                                 std::size_t first, std::size_t count) {
+  std::vector<std::uint8_t> bytes;
+  IoStatus s = ops_->readFile(pathOf(name), bytes, false);
+  if (!s.ok()) fail(name, "loading the market area", s);
+  if (bytes.size() < (first + count) * recordSize) {
+    throw FatalError(kReadPastEndOfFile,
+                     std::string("I/O error on ") + name +
+                         " while loading the market area: the file ends before record " +
+                         std::to_string(first + count));
+  }
+  return bytes;
+}
+
 void Filebase::loadArea(MarketState& market, char areaLetter, int storeCount) {
   const int area = areaIndexOf(areaLetter);
   checkStoreCount(storeCount);
   const auto count = static_cast<std::size_t>(storeCount);
-
-  auto readArea = [&](const char* name, std::size_t recordSize, std::size_t first, std::size_t n) {
-    std::vector<std::uint8_t> bytes;
-    IoStatus s = ops_->readFile(pathOf(name), bytes, false);
-    if (!s.ok()) fail(name, "loading the market area", s);
-    if (bytes.size() < (first + n) * recordSize) {
-      throw FatalError(kReadPastEndOfFile,
-                       std::string("I/O error on ") + name +
-                           " while loading the market area: the file ends before record " +
-                           std::to_string(first + n));
-    }
-    return bytes;
-  };
-
   const std::size_t storeFirst = static_cast<std::size_t>(storeBlockStart(area));
   const std::size_t historyFirst = static_cast<std::size_t>(historyBlockStart(area));
 
-  auto details = readArea(kStoreDetailFile, StoreDetailRecord::kSize, storeFirst, count);
-  auto history = readArea(kHistoryFile, HistoryRecord::kSize, historyFirst, 6);
-  auto decisions = readArea(kDecisionFile, DecisionRecord::kSize, storeFirst, count);
+  auto details = readAreaFile(kStoreDetailFile, StoreDetailRecord::kSize, storeFirst, count);
+  auto history = readAreaFile(kHistoryFile, HistoryRecord::kSize, historyFirst, 6);
+  auto decisions = readAreaFile(kDecisionFile, DecisionRecord::kSize, storeFirst, count);
 
   for (std::size_t s = 1; s <= count; ++s) {
     market.storeRecords[s] = recordAt<StoreDetailRecord>(details, storeFirst + s - 1);
@@ -198,15 +280,36 @@ void Filebase::loadArea(MarketState& market, char areaLetter, int storeCount) {
   areaLoaded_ = true;
 }
 
+std::optional<std::string> Filebase::checkArea(char areaLetter, int storeCount) {
+  const int area = areaIndexOf(areaLetter);
+  checkStoreCount(storeCount);
+  const char letter = static_cast<char>('A' + area);
+  const auto count = static_cast<std::size_t>(storeCount);
+  const std::size_t storeFirst = static_cast<std::size_t>(storeBlockStart(area));
+  const std::size_t historyFirst = static_cast<std::size_t>(historyBlockStart(area));
+  // Record numbers in the messages count from 1, as the records themselves do.
+  auto firstDamaged = [&]<class Record>(const char* name, std::size_t first,
+                                        std::size_t n) -> std::optional<std::string> {
+    const auto bytes = readAreaFile(name, Record::kSize, first, n);
+    for (std::size_t i = first; i < first + n; ++i) {
+      if (!figuresShowable(recordAt<Record>(bytes, i))) {
+        return damagedAreaMessage(letter, name, i + 1);
+      }
+    }
+    return std::nullopt;
+  };
+  if (auto m = firstDamaged.operator()<StoreDetailRecord>(kStoreDetailFile, storeFirst, count)) {
+    return m;
+  }
+  if (auto m = firstDamaged.operator()<HistoryRecord>(kHistoryFile, historyFirst, 6)) return m;
+  return firstDamaged.operator()<DecisionRecord>(kDecisionFile, storeFirst, count);
+}
+
 SaveResult Filebase::saveSession(MarketState& market, const SaveTarget& target) {
   const int area = areaIndexOf(target.areaLetter);
   checkStoreCount(target.storeCount);
   const auto count = static_cast<std::size_t>(target.storeCount);
   const char letter = static_cast<char>('A' + area);
-
-  auto failure = [](const std::string& file, const IoStatus& s) {
-    return SaveResult{false, s.code, "Save failed on " + file + ": " + describeOsError(s.code)};
-  };
 
   if (!target.continuingMarket) {
     market.systemLog.lastAreaLetter = letter;
@@ -220,13 +323,13 @@ SaveResult Filebase::saveSession(MarketState& market, const SaveTarget& target) 
   std::string failedFile;
   if (IoStatus s = recoverInterruptedCommit(*ops_, directory_, kFilebaseFiles, failedFile);
       !s.ok()) {
-    return failure(failedFile, s);
+    return saveFailure(failedFile, s);
   }
 
   std::array<std::vector<std::uint8_t>, 5> images;
   for (std::size_t f = 0; f < images.size(); ++f) {
     IoStatus s = ops_->readFile(pathOf(kFilebaseFiles[f].c_str()), images[f], false);
-    if (!s.ok()) return failure(kFilebaseFiles[f], s);
+    if (!s.ok()) return saveFailure(kFilebaseFiles[f], s);
   }
   const std::size_t storeFirst = static_cast<std::size_t>(storeBlockStart(area));
   const std::size_t historyFirst = static_cast<std::size_t>(historyBlockStart(area));
@@ -240,13 +343,16 @@ SaveResult Filebase::saveSession(MarketState& market, const SaveTarget& target) 
     putRecord(images[3], historyFirst + k - 1, market.historyRecords[k]);
   }
 
-  AtomicFileSet set(*ops_, directory_);
+  AtomicFileSet set(*ops_, directory_, AtomicFileSet::ReadOnlyFiles::kRefuse);
   for (std::size_t f = 0; f < images.size(); ++f) {
     if (IoStatus s = set.stage(kFilebaseFiles[f], images[f]); !s.ok()) {
-      return failure(kFilebaseFiles[f], s);
+      return saveFailure(kFilebaseFiles[f], s);
     }
   }
-  if (IoStatus s = set.commit(); !s.ok()) return failure(set.failedFile(), s);
+  if (IoStatus s = set.commit(); !s.ok()) {
+    if (set.landed()) return saveFinishedLater(set.failedFile(), s);
+    return saveFailure(set.failedFile(), s);
+  }
   return {};
 }
 

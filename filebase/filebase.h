@@ -11,11 +11,15 @@
 //
 // The filebase is locked for the lifetime of the object once readSystemLog (or lock) has
 // succeeded, so that a second program cannot overwrite this one's saves.
+//
+// Every message returned here is the whole text of the message line and fits in it (76
+// characters before its "***"), with what went wrong, the file and any error number first.
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "filebase/file_ops.h"
 #include "filebase/startup_stamp.h"
@@ -48,6 +52,12 @@ inline constexpr const char* kFilebaseInUseText =
 // Run-time error number for a file that ends before the record being read.
 inline constexpr int kReadPastEndOfFile = 100;
 
+// Characters of the message line before the "***" of a message that waits for a key.
+inline constexpr std::size_t kMessageLineWidth = 76;
+
+// The text cut to the message line, ending in "..." where it had to be cut.
+std::string fitMessageLine(std::string text);
+
 struct StartupResult {
   enum class Kind {
     kOk,
@@ -70,10 +80,14 @@ struct SaveTarget {
   bool continuingMarket = false;
 };
 
+// ok: the save has happened. It may still have a message: when a step after the commit point
+// failed, the next start finishes the save, and the message says so. Not ok: nothing was
+// written, and the message says why (e.g. " Save failed on BI0DR.DAT: error 28, No space
+// left on device", or a read-only file refused).
 struct SaveResult {
   bool ok = true;
   int errorCode = 0;    // the operating system's error code
-  std::string message;  // e.g. "Cannot write BI0DR.DAT: No space left on device (error 28)"
+  std::string message;  // the message line's text; empty after a save without trouble
 };
 
 class Filebase {
@@ -88,8 +102,12 @@ class Filebase {
 
   // Takes the filebase lock (held until destruction), then completes or drops a save that
   // an earlier run left half-way. Called by readSystemLog; the initializer calls it itself.
+  // The lock is on the folder itself, which cannot be deleted away under a running game,
+  // and on the lock file that earlier copies of the program lock; the lock file is opened
+  // read-only where this account may not write it, and made with the mode and group of the
+  // filebase's files.
   StartupResult lock();
-  bool locked() const { return lockFd_ >= 0; }
+  bool locked() const { return lockFd_ >= 0 || folderLockFd_ >= 0; }
 
   // Takes the lock, then reads record 0 of BISYSLOG.DAT into market.systemLog.
   StartupResult readSystemLog(MarketState& market);
@@ -106,6 +124,10 @@ class Filebase {
   // The area's store, history and decision records; currentMarket := historyRecords[1];
   // each decision record goes to both submittedDecisions and workingDecisions.
   void loadArea(MarketState& market, char areaLetter, int storeCount);
+  // Before a saved market is continued: nullopt when every figure of its store, history and
+  // decision records can be shown (records/shown_figures.h), otherwise the message that
+  // names the first damaged record. Nothing in memory changes. File failures as loadArea.
+  std::optional<std::string> checkArea(char areaLetter, int storeCount);
   // Writes the system log and the area's records (target.areaLetter, target.storeCount)
   // as one: either every file takes the new records or none does.
   SaveResult saveSession(MarketState& market, const SaveTarget& target);
@@ -119,11 +141,15 @@ class Filebase {
  private:
   std::filesystem::path pathOf(const char* name) const { return directory_ / name; }
   [[noreturn]] void fail(const char* name, const char* operation, const IoStatus& status) const;
+  std::vector<std::uint8_t> readAreaFile(const char* name, std::size_t recordSize,
+                                         std::size_t first, std::size_t count);
+  int openLockFile() const;
 
   std::filesystem::path directory_;
   std::unique_ptr<FileOps> ownedOps_;
   FileOps* ops_;
   int lockFd_ = -1;
+  int folderLockFd_ = -1;
   StartupStamp stamp_;
   bool areaLoaded_ = false;
 };

@@ -1,8 +1,8 @@
 #include "filebase/new_market.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdint>
+#include <cstdio>
 
 namespace blax {
 
@@ -65,10 +65,12 @@ DecisionRecord defaultDecisions(const FactorTable& f, int s) {
   return r;
 }
 
+// At most nine characters for a value within the margins ("2.939e-39"), so that the
+// message keeps the file's name on its line.
 std::string shortNumber(double v) {
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, result.ptr);
+  std::snprintf(buffer, sizeof buffer, "%.4g", v);
+  return buffer;
 }
 
 }  // namespace
@@ -118,7 +120,7 @@ std::optional<std::string> checkFactors(const FactorTable& factors) {
     const Real6 v = factors[k];
     if (v >= Real6() && v <= highestMargin) {
       return " Factor F" + std::to_string(k) + " = " + shortNumber(v.toDouble()) +
-             " lies within the margins 0 - 99.9 (division by zero)";
+             " lies within the margins 0-99.9";
     }
   }
   // Divisors of the engine that no decision can change: a zero here fails every period.

@@ -31,10 +31,12 @@ void Game::endSession() {
         *market_, SaveTarget{session_.areaLetter, session_.storeCount, session_.currentPeriod,
                              session_.continuingMarket});
     saved = result.ok;
-    // Nothing is lost: the users may free space (say) and answer the question again.
-    if (!saved) kit_.showMessage(" " + result.message, true);
+    // Not saved: nothing is lost, and the users may free space (say) and answer again.
+    // Saved with a message: a last step is left to the next start, which finishes it.
+    if (!result.message.empty()) kit_.showMessage(result.message, true);
   }
-  if (observer_ != nullptr) observer_->onSessionEnded(*market_, session_, saved);
+  observer_->onSessionEnded(*market_, session_, saved);
+  showJournalFailure();
   filebase_.closeFilebase();
 }
 

@@ -232,6 +232,7 @@ void Game::storeEnd() {
     case CommitResult::kCommitted:
       break;
   }
+  showJournalFailure();
   kit_.writeChar(18, 2 * s + 7, 0x14, cp437::kCheckMark);
   drawTrendIndicators(kit_, session_);
   kit_.showMessage(
@@ -254,6 +255,7 @@ void Game::periodEnd() {
       break;
   }
   pc_.speaker.tone(400, 500);
+  showJournalFailure();
   kit_.write(35, 19, 0x77, " ");
   kit_.showMessage("Decision Evaluation for Period " + formatInteger(result.computedPeriod, 2) +
                        " now Completed for Review.",

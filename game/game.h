@@ -14,6 +14,7 @@
 #include "game/session_state.h"
 #include "game/trend.h"
 #include "game/turn.h"
+#include "journal/journal.h"
 #include "platform/pc.h"
 #include "records/market_state.h"
 
@@ -72,8 +73,13 @@ class Game {
   const std::vector<std::string>& summaryLines() const { return summaryLines_; }
   // The start-up stamp texts the period ends record (YYMMDD, hhmm).
   void setStartStamp(std::string date, std::string time);
-  // Told of every turn from now on (not owned; nullptr for none).
-  void observeTurns(TurnObserver* observer) { observer_ = observer; }
+  // Told of every turn from now on (not owned; nullptr for none), after the journal.
+  void observeTurns(TurnObserver* observer) { observers_.second = observer; }
+  // For tests: how the journal is opened when the market start sequence opens it.
+  void journalWith(JournalOptions options) { journalOptions_ = std::move(options); }
+  // The journal of this run; nullptr before the start sequence opened it, or when there is
+  // none to be had.
+  MarketJournal* journal() { return journal_.get(); }
 
  private:
   // nullopt when the step succeeded; otherwise its message has been shown.
@@ -96,13 +102,36 @@ class Game {
   // The END OF GAME screen with its flickering congratulations, until a key is pressed.
   void showEndOfGame(const Ranking& ranking);
 
+  // The journal beside the filebase, opened once the filebase is locked and read; its
+  // message when it had to be moved aside or cannot be had.
+  void openJournal();
+  // For each area with periods that a session ended without saving: the question, and on Y
+  // the save that session would have made.
+  void offerRecovery();
+  // A journal write that failed, told once.
+  void showJournalFailure();
+
+  // Tells the journal first, then the observer of observeTurns.
+  struct TurnObservers final : TurnObserver {
+    TurnObserver* first = nullptr;
+    TurnObserver* second = nullptr;
+    void onMarketStarted(const MarketState& m, const SessionState& s) override;
+    void onCommitted(const MarketState& m, const SessionState& s, int store) override;
+    void onComputed(const MarketState& m, const SessionState& s, int period) override;
+    void onGameFinished(const MarketState& m, const SessionState& s, const Ranking& r) override;
+    void onSessionEnded(const MarketState& m, const SessionState& s, bool saved) override;
+  };
+
   Pc& pc_;
   std::filesystem::path directory_;
   SessionState session_;
   Kit kit_;
   std::unique_ptr<MarketState> market_;
   Filebase filebase_;
-  TurnObserver* observer_ = nullptr;
+  JournalOptions journalOptions_;
+  std::unique_ptr<MarketJournal> journal_;
+  TurnObservers observers_;
+  TurnObserver* observer_ = &observers_;
   std::vector<std::string> summaryLines_;
   int summaryTop_ = 1;
   int summaryBottom_ = 1;

@@ -52,12 +52,15 @@ Game::MarketStart Game::runMarketStart() {
   setStartStamp(filebase_.stamp().date(), filebase_.stamp().time());
   if (auto refused = refuseStart(filebase_.readFactors(market))) return *refused;
   if (auto refused = refuseStart(filebase_.readActivitySummaries(market))) return *refused;
+  openJournal();
+  offerRecovery();
 
   drawSavedGamesSummary();
   if (!runMarketSetup()) return MarketStart::kAbandoned;
 
   filebase_.loadArea(market, session_.areaLetter, session_.storeCount);
   openMarket(market, session_, observer_);
+  showJournalFailure();
   return MarketStart::kReady;
 }
 
@@ -212,8 +215,16 @@ bool Game::askContinueMarket(bool& quitAsked) {
       continue;
     }
     if (entry.text.empty()) continue;
+    const SessionState before = session_;
     switch (continueMarket(*market_, session_, entry.text[0])) {
       case ContinueResult::kContinued:
+        // Its records, read only now, may hold figures the reports cannot show: then the
+        // area is refused as damaged, and the session is as it was.
+        if (auto damage = filebase_.checkArea(session_.areaLetter, session_.storeCount)) {
+          session_ = before;
+          kit_.showMessage(*damage, true);
+          continue;
+        }
         return true;
       case ContinueResult::kNotAnArea:
         continue;

@@ -13,7 +13,8 @@ constexpr const char* kRunDate = "000101";
 constexpr const char* kRunTime = " 000";
 }  // namespace
 
-SimulatedMarket startSimulatedMarket(const FactorTable& factors, int storeCount) {
+SimulatedMarket startSimulatedMarket(const FactorTable& factors, int storeCount,
+                                     TurnObserver* observer) {
   SimulatedMarket sim;
   sim.market.factors = factors;
   sim.session.startDate = kRunDate;
@@ -25,13 +26,15 @@ SimulatedMarket startSimulatedMarket(const FactorTable& factors, int storeCount)
   if (startNewMarket(sim.market, sim.session, choice) != StartResult::kStarted) {
     throw FatalError(kRangeCheck, "store count out of range");
   }
-  openMarket(sim.market, sim.session);
+  openMarket(sim.market, sim.session, observer);
   return sim;
 }
 
-PeriodEndResult playPeriod(SimulatedMarket& sim) {
-  for (int s = 1; s <= sim.session.storeCount; ++s) commitStore(sim.market, sim.session, s);
-  return endPeriod(sim.market, sim.session);
+PeriodEndResult playPeriod(SimulatedMarket& sim, TurnObserver* observer) {
+  for (int s = 1; s <= sim.session.storeCount; ++s) {
+    commitStore(sim.market, sim.session, s, observer);
+  }
+  return endPeriod(sim.market, sim.session, observer);
 }
 
 }  // namespace blax

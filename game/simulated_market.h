@@ -19,11 +19,13 @@ struct SimulatedMarket {
 inline constexpr int kSimulatedGameLength = 26;
 
 // A new market of `storeCount` (2..4) stores in area A, opened: the opening position and
-// its first computation. Decisions start as the defaults.
-SimulatedMarket startSimulatedMarket(const FactorTable& factors, int storeCount);
+// its first computation. Decisions start as the defaults. The observer (a journal, say) is
+// told of the start.
+SimulatedMarket startSimulatedMarket(const FactorTable& factors, int storeCount,
+                                     TurnObserver* observer = nullptr);
 
 // One period as the managers play it: every store commits its working decisions, then the
 // period ends (and the session moves on to the next period).
-PeriodEndResult playPeriod(SimulatedMarket& sim);
+PeriodEndResult playPeriod(SimulatedMarket& sim, TurnObserver* observer = nullptr);
 
 }  // namespace blax

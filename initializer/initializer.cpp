@@ -165,16 +165,25 @@ class Initializer {
   // filebase together, so a half-made filebase is never taken for a complete one.
   void createFiles() {
     AtomicFileSet set(filebase_.fileOps(), filebase_.directory());
+    std::string unfinished;
     for (std::size_t i = 0; i < files_.size(); ++i) {
       IoStatus s = set.stage(files_[i].name, files_[i].bytes);
       if (!s.ok()) fail(files_[i].name, s);
       if (i + 1 == files_.size()) {
-        if (s = set.commit(); !s.ok()) fail(set.failedFile(), s);
+        s = set.commit();
+        // Past its commit point the new filebase is there: what a later step left undone,
+        // the next start of either program finishes.
+        if (!s.ok() && !set.landed()) fail(set.failedFile(), s);
+        if (!s.ok()) {
+          unfinished = fitMessageLine(" Filebase made; finished at next start (" +
+                                      set.failedFile() + ": " + describeOsError(s.code) + ")");
+        }
       }
       kit_.writeChar(kCheckMarkColumn, kFirstLabelRow + static_cast<int>(i), kKeyWord,
                      cp437::kCheckMark);
       kit_.setTextAttribute(kNormal);
     }
+    if (!unfinished.empty()) showMessage(unfinished);
   }
 
   [[noreturn]] static void fail(const std::string& file, const IoStatus& s) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -9,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -47,6 +51,48 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes, bool toSocket) {
   return true;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Writes to a descriptor opened without blocking: while the other side takes nothing, waits
+// for room, and gives up (ETIMEDOUT) once it has taken nothing for stallMs, so that a
+// printer or a reader that has stopped cannot freeze the game. A reader that went away
+// gives EPIPE (SIGPIPE is ignored). Keeps errno of the failure.
+bool writeWithin(int fd, std::span<const std::uint8_t> bytes, int stallMs) {
+  std::size_t done = 0;
+  auto lastProgress = Clock::now();
+  bool waitedInVain = false;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      lastProgress = Clock::now();
+      waitedInVain = false;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
+    const auto left = stallMs - waited.count();
+    if (left <= 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+    // A line printer device has no poll of its own and always looks writable: after one
+    // wait that brought no room, pause instead of spinning.
+    if (waitedInVain) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 100)));
+    waitedInVain = ready > 0;
+  }
+  return true;
+}
+
 bool closeKeepingErrno(int fd, bool ok) {
   const int saved = errno;
   const bool closed = ::close(fd) == 0;
@@ -77,10 +123,12 @@ std::uint8_t deviceStatus(const std::string& path) {
   return result;
 }
 
-bool writeDevice(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+// Opened without blocking as well: a FIFO with no reader fails at once (ENXIO) instead of
+// waiting for one.
+bool writeDevice(const std::string& path, std::span<const std::uint8_t> bytes, int stallMs) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  return closeKeepingErrno(fd, writeAll(fd, bytes, false));
+  return closeKeepingErrno(fd, writeWithin(fd, bytes, stallMs));
 }
 
 // Appends the page; a page that cannot be written whole is taken back out, so the file
@@ -255,12 +303,12 @@ std::uint8_t HostPrinterPorts::status(int port) {
 bool HostPrinterPorts::write(std::span<const std::uint8_t> bytes) {
   if (options_.setting.empty()) {
     const std::string device = deviceFor(1);
-    if (!device.empty()) return writeDevice(device, bytes);
+    if (!device.empty()) return writeDevice(device, bytes, options_.stallTimeoutMs);
     return appendFile(target_, bytes);
   }
   switch (destination_) {
     case Destination::kDevice:
-      return writeDevice(target_, bytes);
+      return writeDevice(target_, bytes, options_.stallTimeoutMs);
     case Destination::kFile:
       return appendFile(target_, bytes);
     case Destination::kQueue:

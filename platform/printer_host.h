@@ -10,6 +10,10 @@
 //                                 handed to `lp -d QUEUE -o raw` (run directly, no shell)
 // With no setting and no device, port 1 is the print file BLAXPRN.PRN in the working
 // directory, which receives every page appended and is always on-line.
+//
+// A device or a FIFO is written without blocking the game: one that stops taking the page
+// for a few seconds, or whose reader goes away (EPIPE: the programs ignore SIGPIPE), makes
+// the write fail, and the page counts as not printed.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +30,9 @@ struct HostPrinterOptions {
   std::string workingDirectory = ".";  // where the print file goes
   std::string deviceRoot = "/dev";     // where lp0.. and usb/lp0.. are looked for
   std::string lpProgram = "lp";        // the print service's submit command
+  // A printer device or FIFO that takes no byte for this long while a page is sent counts
+  // as off-line: the page is not printed.
+  int stallTimeoutMs = 5000;
 };
 
 class HostPrinterPorts : public PrinterPorts {

@@ -66,9 +66,21 @@ std::string monthName(int month) {
   return kNames[month - 1];
 }
 
+// Text taken from the records (names, the date) may hold any byte a damaged or foreign
+// filebase put there: a control byte would steer the printer, and an escape sequence in the
+// text copy the terminal that shows it. Every byte outside the printable ASCII range is
+// printed as '?'.
+std::string printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c < ' ' || c > '~') c = '?';
+  }
+  return out;
+}
+
 // The manager's name at its kept width of 16 characters.
 std::string keptName(const std::string& name) {
-  std::string kept = name.substr(0, 16);
+  std::string kept = printable(name.substr(0, 16));
   kept.resize(16, ' ');
   return kept;
 }
@@ -82,7 +94,7 @@ void header(PageWriter& w, const SessionView& session, const MarketState& market
             int hour, int minute) {
   const PrinterCodes& c = w.codes();
   // logDate is YYMMDD, set from the system date when the program started.
-  std::string date = market.systemLog.logDate.text();
+  std::string date = printable(market.systemLog.logDate.text());
   date.resize(6, ' ');
   const std::string year = date.substr(0, 2);
   int month = 0;
@@ -97,8 +109,9 @@ void header(PageWriter& w, const SessionView& session, const MarketState& market
   // Not insert(0, "0"): g++ 12 at -O3 reports a false -Wrestrict there (GCC bug 105329).
   const std::string minutes =
       std::string(minute % 100 < 10 ? "0" : "").append(std::to_string(minute % 100));
-  w.code(c.boldOn).text(" MARKET AREA ").text(std::string(1, session.areaLetter)).blanks(10);
-  w.text("MANAGER    ").text(rightAligned(session.managerName[store].substr(0, 16), 16));
+  w.code(c.boldOn).text(" MARKET AREA ").text(printable(std::string(1, session.areaLetter)));
+  w.blanks(10).text("MANAGER    ");
+  w.text(rightAligned(printable(session.managerName[store].substr(0, 16)), 16));
   w.blanks(11).code(c.boldOff).text("TIME      ").integer(hour, 2).text(":").text(minutes);
   w.endLine();
 

@@ -1,6 +1,10 @@
 // The printed status report: the printer dialog, then the page sent to port 1 with a
 // plain-text copy beside it.
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "console/kit.h"
 #include "console/session_view.h"
 #include "platform/printer_host.h"
@@ -17,6 +21,7 @@ namespace {
 constexpr std::uint8_t kChoiceAttribute = 0x03;
 constexpr std::uint8_t kAssumedAttribute = 0x78;
 constexpr const char* kCheckPrinter = " Please check printer ... ";
+constexpr std::size_t kReasonWidth = 60;  // from column 20 to the screen's edge
 
 bool anyPortOnLine(PrinterPorts& printer) {
   for (int port = 1; port <= 3; ++port) {
@@ -39,7 +44,10 @@ void printPage(Kit& kit, const SessionView& session, const MarketState& market,
     if (writePrintCopy(dir + "/" + name, page.text)) {
       kit.write(20, 16, kNormalAttribute, "Text copy of the report: " + name);
     } else {
-      kit.write(20, 16, kNormalAttribute, "The text copy " + name + " could not be written.");
+      // The reason on a line of its own, its number first, so that neither is cut off.
+      const std::string reason = "error " + std::to_string(errno) + ", " + std::strerror(errno);
+      kit.write(20, 16, kNormalAttribute, "The text copy " + name + " could not be written:");
+      kit.write(20, 17, kNormalAttribute, reason.substr(0, kReasonWidth));
     }
   }
   if (!printed) kit.showMessage(kCheckPrinter, true);

@@ -1,6 +1,7 @@
 // BLAX31: the game, played in the terminal it is started from (or in a window of its own),
 // on the filebase in the current directory.
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -63,6 +64,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (a printer's FIFO, a closed pipe) fails the write with EPIPE,
+  // which the write's caller handles; the signal would end the program on the spot.
+  std::signal(SIGPIPE, SIG_IGN);
   const auto options = parseOptions(argc, argv);
   if (!options) return 2;
   if (options->help) {

@@ -1,5 +1,6 @@
 // blaxinit: creates an empty filebase in the current directory.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -31,6 +32,9 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (a printer's FIFO, a closed pipe) fails the write with EPIPE,
+  // which the write's caller handles; the signal would end the program on the spot.
+  std::signal(SIGPIPE, SIG_IGN);
   bool windowOption = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

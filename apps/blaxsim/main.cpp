@@ -1,7 +1,12 @@
 // blaxsim: runs the period computation of a market without a screen, from a factor file
-// and a file of decisions, and prints every store's results per period as CSV.
+// and a file of decisions, and prints every store's results per period as CSV; or computes
+// a market of the journal again and compares it with what the journal holds.
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -14,6 +19,8 @@
 #include "export/results_csv.h"
 #include "filebase/factor_file.h"
 #include "game/simulated_market.h"
+#include "journal/journal_reader.h"
+#include "journal/replay.h"
 #include "records/fatal_error.h"
 
 namespace {
@@ -32,6 +39,11 @@ constexpr std::string_view kUsage =
     "  --periods N        period ends to compute, 1..26 (default: 12)\n"
     "  --decisions FILE   decisions per store and period (default: every store keeps the\n"
     "                     new market's default decisions)\n"
+    "  --replay JOURNAL AREA\n"
+    "                     compute the latest market of AREA (A-G) in the market journal\n"
+    "                     again with its decisions and the factor table, compare every\n"
+    "                     computation with the journal to the last bit, and say whether\n"
+    "                     all match or where the first difference is (exit code 1)\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
@@ -57,11 +69,50 @@ int usageError(const std::string& message) {
   return 2;
 }
 
+// 0 when every computation matches, 1 at the first difference, 2 when the journal or the
+// factor file cannot be read, as diff and cmp tell theirs.
+int replay(const std::string& journalPath, char area, const std::string& factorPath) {
+  std::string error;
+  const auto factors = blax::readFactorFile(factorPath, error);
+  if (!factors) {
+    std::cerr << "blaxsim: " << error << "\n";
+    return 2;
+  }
+  auto journal = blax::JournalReader::open(journalPath, error);
+  if (!journal) {
+    std::cerr << "blaxsim: " << error << "\n";
+    return 2;
+  }
+  try {
+    const blax::ReplayReport report = blax::replayMarket(*journal, area, *factors);
+    switch (report.kind) {
+      case blax::ReplayReport::Kind::kMatch:
+        std::cout << report.message << "\n";
+        return 0;
+      case blax::ReplayReport::Kind::kDifferent:
+        std::cout << report.message << "\n";
+        return 1;
+      case blax::ReplayReport::Kind::kNothing:
+        std::cerr << "blaxsim: " << journalPath << ": " << report.message << "\n";
+        return 2;
+    }
+  } catch (const blax::sql::SqlError& e) {
+    std::cerr << "blaxsim: " << journalPath << ": " << e.what() << "\n";
+  }
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (a printer's FIFO, a closed pipe) fails the write with EPIPE,
+  // which the write's caller handles; the signal would end the program on the spot.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string factorPath = "BIFACTRS.DAT";
   std::string decisionsPath;
+  std::string journalPath;
+  char replayArea = 0;
+  bool simulationOption = false;
   int stores = 2;
   int periods = 12;
   for (int i = 1; i < argc; ++i) {
@@ -74,8 +125,21 @@ int main(int argc, char** argv) {
       std::cout << "blaxsim " << blax::kVersion << "\n";
       return 0;
     }
+    if (arg == "--replay") {
+      if (i + 2 >= argc) return usageError("--replay needs a journal and a market area");
+      journalPath = argv[++i];
+      const std::string_view letter = argv[++i];
+      if (letter.size() != 1 || std::toupper(static_cast<unsigned char>(letter[0])) < 'A' ||
+          std::toupper(static_cast<unsigned char>(letter[0])) > 'G') {
+        return usageError("the market area must be a letter A-G, not '" + std::string(letter) +
+                          "'");
+      }
+      replayArea = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+      continue;
+    }
     if (i + 1 >= argc) return usageError("unknown option or missing value: " + std::string(arg));
     const std::string_view value = argv[++i];
+    simulationOption = simulationOption || arg != "--factors";
     if (arg == "--factors") {
       factorPath = value;
     } else if (arg == "--decisions") {
@@ -91,6 +155,11 @@ int main(int argc, char** argv) {
     } else {
       return usageError("unknown option: " + std::string(arg));
     }
+  }
+
+  if (replayArea != 0) {
+    if (simulationOption) return usageError("--replay takes no other option than --factors");
+    return replay(journalPath, replayArea, factorPath);
   }
 
   std::string error;
@@ -133,6 +202,13 @@ int main(int argc, char** argv) {
   } catch (const blax::FatalError& e) {
     std::cout.flush();
     std::cerr << "blaxsim: " << blax::runtimeErrorReport(e) << "\n";
+    return 1;
+  }
+  // Results that did not all reach their reader are a failure, not a run that went well.
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "blaxsim: the results could not be written"
+              << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
     return 1;
   }
   return 0;

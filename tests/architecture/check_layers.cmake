@@ -30,8 +30,9 @@ set(allow_backend ${allow_platform} console/fonts/text_font.h)
 set(allow_console records/ platform/ console/)
 set(allow_reports records/ platform/ console/ reports/)
 set(allow_turn records/ engine/ filebase/new_market.h reports/number_format.h ${turn_headers})
-set(allow_game records/ engine/ filebase/ platform/ console/ reports/ game/)
-set(allow_export records/ engine/ filebase/ export/ ${turn_headers})
+set(allow_journal records/ engine/ filebase/ journal/ ${turn_headers})
+set(allow_game records/ engine/ filebase/ platform/ console/ reports/ game/ journal/)
+set(allow_export records/ engine/ filebase/ journal/ export/ ${turn_headers})
 set(allow_initializer records/ filebase/ platform/ console/ initializer/)
 
 # Device and window libraries: only a back end of platform/ (platform/<backend>/) talks to
@@ -85,7 +86,7 @@ function(check_file source path)
 endfunction()
 
 set(checked 0)
-foreach(folder records engine filebase platform console reports game export initializer)
+foreach(folder records engine filebase platform console reports game journal export initializer)
   file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h
        ${ROOT}/${folder}/*.c)
   foreach(path IN LISTS sources)

@@ -1,7 +1,11 @@
 #include "tests/filebase/filebase_fixture.h"
 
+#include <grp.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -19,6 +23,33 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+int runAsNobody(const std::function<int()>& body, std::vector<unsigned> groups) {
+  if (::geteuid() != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    std::vector<gid_t> ids(groups.begin(), groups.end());
+    if (::setgroups(ids.size(), ids.data()) != 0 || ::setresgid(ids[0], ids[0], ids[0]) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+      std::perror("becoming nobody");
+      ::_exit(100);
+    }
+    int code = 101;
+    try {
+      code = body();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "as nobody: %s\n", e.what());
+    }
+    std::fflush(nullptr);
+    ::_exit(code);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 Bytes readBytes(const std::filesystem::path& path) {

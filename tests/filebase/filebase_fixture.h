@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,13 +41,22 @@ std::map<std::string, Bytes> snapshot(const std::filesystem::path& dir);
 // its figures; the log is dated 1993-03-03 9:05:07 and says no game was saved yet.
 void writeDistinctFilebase(const std::filesystem::path& dir, int recordsInSummaryFile = 28);
 
+// The ordinary account the tests run parts as: permission bits stop root from nothing.
+inline constexpr unsigned kNobody = 65534;
+// Runs body in a child process as the user nobody with the given groups (the first is its
+// own) and returns the child's exit code; body's failures are its non-zero codes, told on
+// standard error. -1 when this process cannot become another user (it is not root).
+int runAsNobody(const std::function<int()>& body, std::vector<unsigned> groups = {kNobody});
+
 // Thrown by FaultyFileOps to stand for the program being killed.
 struct SimulatedCrash : std::runtime_error {
   SimulatedCrash() : std::runtime_error("simulated crash") {}
 };
 
-// Counts every operation; the one numbered failAt (from 0) fails with ENOSPC, or in crash
-// mode stops dead (a file being written keeps only its first half).
+// Counts every operation; the one numbered failAt (from 0) fails with failCode, or in crash
+// mode stops dead (a file being written keeps only its first half). With persistent set,
+// every operation from failAt on fails, as a disk that has gone away. With countOnly set,
+// only operations of that step are counted.
 class FaultyFileOps : public FileOps {
  public:
   enum class Mode { kFail, kCrash };
@@ -52,6 +64,9 @@ class FaultyFileOps : public FileOps {
 
   int failAt = -1;
   Mode mode = Mode::kFail;
+  int failCode = ENOSPC;
+  bool persistent = false;
+  IoStep countOnly = IoStep::kNone;
   int count = 0;
 
   IoStatus readFile(const std::filesystem::path& p, Bytes& out, bool rw) override {
@@ -60,11 +75,17 @@ class FaultyFileOps : public FileOps {
   }
   IoStatus writeFileDurably(const std::filesystem::path& p,
                             std::span<const std::uint8_t> bytes) override {
-    if (count == failAt && mode == Mode::kCrash) {
-      real_->writeFileDurably(p, bytes.first(bytes.size() / 2));
-    }
+    if (crashesNow(IoStep::kWrite)) real_->writeFileDurably(p, bytes.first(bytes.size() / 2));
     if (auto s = step(IoStep::kWrite)) return *s;
     return real_->writeFileDurably(p, bytes);
+  }
+  IoStatus writeFileDurablyLike(const std::filesystem::path& p, std::span<const std::uint8_t> bytes,
+                                const FileFacts& like) override {
+    if (crashesNow(IoStep::kWrite)) {
+      real_->writeFileDurablyLike(p, bytes.first(bytes.size() / 2), like);
+    }
+    if (auto s = step(IoStep::kWrite)) return *s;
+    return real_->writeFileDurablyLike(p, bytes, like);
   }
   IoStatus renameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
     if (auto s = step(IoStep::kRename)) return *s;
@@ -78,12 +99,22 @@ class FaultyFileOps : public FileOps {
     if (auto s = step(IoStep::kSync)) return *s;
     return real_->syncDirectory(d);
   }
+  IoStatus inspectFile(const std::filesystem::path& p, FileFacts& facts) override {
+    if (auto s = step(IoStep::kOpen)) return *s;
+    return real_->inspectFile(p, facts);
+  }
 
  private:
+  bool counted(IoStep what) const { return countOnly == IoStep::kNone || countOnly == what; }
+  bool crashesNow(IoStep what) const {
+    return mode == Mode::kCrash && counted(what) && count == failAt;
+  }
   std::optional<IoStatus> step(IoStep what) {
-    if (count++ != failAt) return std::nullopt;
+    if (!counted(what)) return std::nullopt;
+    const int n = count++;
+    if (failAt < 0 || n < failAt || (n > failAt && !persistent)) return std::nullopt;
     if (mode == Mode::kCrash) throw SimulatedCrash();
-    return IoStatus::failed(what, ENOSPC);
+    return IoStatus::failed(what, failCode);
   }
   std::unique_ptr<FileOps> real_;
 };

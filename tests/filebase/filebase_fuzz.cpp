@@ -2,6 +2,9 @@
 // start-up message, a run-time error or a normal run: never a crash, never a write outside
 // the filebase's own files, and a save always leaves the area's records readable again.
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -57,11 +60,22 @@ class MemoryFileOps : public FileOps {
  public:
   // A real directory for the lock file; the filebase files themselves live in memory.
   static const std::filesystem::path& directory() {
-    // One fixed directory, reused by every run, so that runs leave no litter behind.
+    // One directory of this process's own, reused by every run: a folder shared with other
+    // fuzzer processes would be locked by whichever runs at the same time. libFuzzer ends
+    // without exit handlers, so each start clears the folders of processes that are gone.
     static const std::filesystem::path dir = [] {
-      auto path = std::filesystem::temp_directory_path() / "blax-filebase-fuzz";
-      std::filesystem::create_directories(path);
-      return path;
+      const auto parent = std::filesystem::temp_directory_path() / "blax-filebase-fuzz";
+      std::error_code ignored;
+      std::filesystem::create_directories(parent, ignored);
+      for (const auto& entry : std::filesystem::directory_iterator(parent, ignored)) {
+        const long pid = std::strtol(entry.path().filename().c_str(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+          std::filesystem::remove_all(entry.path(), ignored);
+        }
+      }
+      const auto own = parent / std::to_string(::getpid());
+      std::filesystem::create_directories(own, ignored);
+      return own;
     }();
     return dir;
   }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include "records/fatal_error.h"
 #include "records/market_state.h"
@@ -282,13 +285,27 @@ TEST(FilebaseStartUp, FailuresGiveTheirOwnMessages) {
 }
 
 TEST(FilebaseStartUp, ReadOnlyLogFailsAtStartRatherThanAtTheSave) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
   ScratchDir dir;
   writeDistinctFilebase(dir.path());
-  std::filesystem::permissions(dir.path() / kSystemLogFile, std::filesystem::perms::owner_read);
-  Filebase fb(dir.path());
-  MarketState m;
-  EXPECT_EQ(fb.readSystemLog(m).message, " I/O RESET  ERROR --- File: BISYSLOG.DAT");
+  std::filesystem::permissions(dir.path() / kSystemLogFile,
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
+  auto start = [&] {
+    Filebase fb(dir.path());
+    MarketState m;
+    return fb.readSystemLog(m).message == " I/O RESET  ERROR --- File: BISYSLOG.DAT" ? 0 : 1;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_EQ(start(), 0);
+    return;
+  }
+  // Root may write a read-only file: an ordinary account is what this is about.
+  std::filesystem::permissions(
+      dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                      std::filesystem::perms::others_exec);
+  EXPECT_EQ(test::runAsNobody(start), 0);
 }
 
 TEST(FilebaseStartUp, ShortFactorFileIsARunTimeError) {
@@ -418,6 +435,143 @@ TEST(FilebaseLock, SecondProgramIsRefusedUntilTheFirstEnds) {
   first.reset();
   Filebase third(dir.path());
   EXPECT_TRUE(third.readSystemLog(m).ok());
+}
+
+}  // namespace
+}  // namespace blax
+
+namespace blax {
+namespace {
+
+// A figure past what the reports can show, written into one record of one file.
+struct DamageCase {
+  const char* file;
+  std::size_t recordSize;
+  std::size_t record;  // from 0
+  std::size_t offset;  // of a Real6 within the record
+  const char* message;
+};
+
+TEST(FilebaseCheckArea, AFigureTheReportsCannotShowRefusesTheAreaNamingFileAndRecord) {
+  const DamageCase cases[] = {
+      // Area G, 4 stores: the last record of each area file, the cash of store 4.
+      {kStoreDetailFile, StoreDetailRecord::kSize, 27, 4,
+       " Market area G is damaged: record 28 of BI0DR.DAT holds an unusable figure."},
+      // marketShare, the one the reports multiply by 100.
+      {kStoreDetailFile, StoreDetailRecord::kSize, 24, 138,
+       " Market area G is damaged: record 25 of BI0DR.DAT holds an unusable figure."},
+      {kHistoryFile, HistoryRecord::kSize, 41, 165 + 18,
+       " Market area G is damaged: record 42 of BI0SD.DAT holds an unusable figure."},
+      {kDecisionFile, DecisionRecord::kSize, 26, 78,
+       " Market area G is damaged: record 27 of BI0LD.DAT holds an unusable figure."},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    for (double figure : {0x1p120, -0x1p126, 1.7e38}) {
+      ScratchDir dir;
+      writeDistinctFilebase(dir.path());
+      Bytes bytes = readBytes(dir.path() / c.file);
+      Real6::fromDouble(figure).encode(bytes.data() + c.record * c.recordSize + c.offset);
+      writeBytes(dir.path() / c.file, bytes);
+      const auto before = snapshot(dir.path());
+
+      Filebase fb(dir.path());
+      MarketState m;
+      startUp(fb, m);
+      const auto damage = fb.checkArea('G', 4);
+      ASSERT_TRUE(damage.has_value());
+      EXPECT_EQ(*damage, c.message);
+      EXPECT_LE(damage->size(), kMessageLineWidth);
+      EXPECT_FALSE(fb.areaLoaded());
+      // Other areas are not touched by the damage.
+      EXPECT_EQ(fb.checkArea('F', 4), std::nullopt);
+      EXPECT_EQ(snapshot(dir.path()), before);
+    }
+  }
+}
+
+TEST(FilebaseCheckArea, FiguresUpToTheLimitAndStoresBeyondTheMarketPass) {
+  ScratchDir dir;
+  writeDistinctFilebase(dir.path());
+  Bytes bytes = readBytes(dir.path() / kStoreDetailFile);
+  // Just below 2^120 in area A's store 1; a damaged store 3 that a market of 2 never loads.
+  Real6::fromDouble(-0x1.fffffffffep119).encode(bytes.data() + 4);
+  Real6::fromDouble(0x1p121).encode(bytes.data() + 2 * StoreDetailRecord::kSize + 4);
+  writeBytes(dir.path() / kStoreDetailFile, bytes);
+  Filebase fb(dir.path());
+  MarketState m;
+  startUp(fb, m);
+  EXPECT_EQ(fb.checkArea('A', 2), std::nullopt);
+  EXPECT_TRUE(fb.checkArea('A', 3).has_value());
+}
+
+// Every message of the filebase at its longest: the longest file names and every error
+// number the system has a text for. Each fits the message line and keeps what is wrong,
+// the file and the number.
+TEST(FilebaseMessages, EveryFileErrorMessageFitsItsLineWithFileAndNumber) {
+  // After the commit point each failing step is tried again after a pause: there only the
+  // longest texts and the highest number.
+  std::vector<int> longest;
+  for (int code = 1; code <= 133; ++code) longest.push_back(code);
+  std::stable_sort(longest.begin(), longest.end(), [](int a, int b) {
+    return std::strlen(std::strerror(a)) > std::strlen(std::strerror(b));
+  });
+  longest.resize(3);
+  longest.push_back(133);
+  for (int code = 1; code <= 133; ++code) {
+    SCOPED_TRACE(code);
+    const bool amongLongest = std::find(longest.begin(), longest.end(), code) != longest.end();
+    for (bool afterCommitPoint : {false, true}) {
+      if (afterCommitPoint && !amongLongest) continue;
+      ScratchDir dir;
+      writeDistinctFilebase(dir.path());
+      test::FaultyFileOps ops;
+      Filebase fb(dir.path(), ops);
+      MarketState m;
+      startUp(fb, m);
+      const SaveTarget session{'G', 4, 1, true};
+      fb.loadArea(m, 'G', 4);
+      // The first inspection (BISYSLOG.DAT, the longest name) or, after the commit point,
+      // the marker's removal (BICOMMIT.MRK), failing for good.
+      ops.countOnly = afterCommitPoint ? IoStep::kRemove : IoStep::kOpen;
+      ops.failAt = ops.count + (afterCommitPoint ? 5 : 0);
+      ops.persistent = true;
+      ops.failCode = code;
+      const SaveResult r = fb.saveSession(m, session);
+      ASSERT_EQ(r.ok, afterCommitPoint) << r.message;
+      EXPECT_LE(r.message.size(), kMessageLineWidth) << r.message;
+      const std::string file = afterCommitPoint ? "BICOMMIT.MRK" : "BISYSLOG.DAT";
+      const std::string start =
+          afterCommitPoint ? " Saved; finished at next start (" + file : " Save failed on " + file;
+      EXPECT_EQ(r.message.rfind(start, 0), 0u) << r.message;
+      EXPECT_NE(r.message.find(": error " + std::to_string(code) + ", "), std::string::npos)
+          << r.message;
+    }
+  }
+  // The start-up messages and the factor refusals at their longest.
+  for (std::string text :
+       {std::string(kAssignErrorText) + kSystemLogFile, std::string(kResetErrorText) + kLockFile,
+        std::string(kReadErrorText) + kSystemLogFile, std::string(kFilebaseInUseText)}) {
+    EXPECT_LE(text.size(), kMessageLineWidth) << text;
+  }
+  for (auto [factor, value] :
+       {std::pair{5, 0x1p-128}, std::pair{4, 99.899999}, std::pair{3, 0.0}, std::pair{102, 0.0}}) {
+    SCOPED_TRACE(factor);
+    ScratchDir dir;
+    writeDistinctFilebase(dir.path());
+    Bytes factors = readBytes(dir.path() / kFactorFile);
+    Real6::fromDouble(value).encode(factors.data() + 6 * (factor - 1));
+    writeBytes(dir.path() / kFactorFile, factors);
+    Filebase fb(dir.path());
+    MarketState m;
+    ASSERT_TRUE(fb.readSystemLog(m).ok());
+    const StartupResult r = fb.readFactors(m);
+    EXPECT_LE(r.message.size(), kMessageLineWidth) << r.message;
+    EXPECT_NE(r.message.find(" Factor F" + std::to_string(factor) + " "), std::string::npos)
+        << r.message;
+    const std::string tail = " --- File: BIFACTRS.DAT";
+    EXPECT_EQ(r.message.substr(r.message.size() - tail.size()), tail) << r.message;
+  }
 }
 
 }  // namespace

@@ -36,6 +36,13 @@ class DeadAfterCrash : public FaultyFileOps {
   IoStatus syncDirectory(const std::filesystem::path& d) override {
     return dead_ ? gone() : guard([&] { return FaultyFileOps::syncDirectory(d); });
   }
+  IoStatus inspectFile(const std::filesystem::path& p, FileFacts& f) override {
+    return dead_ ? gone() : guard([&] { return FaultyFileOps::inspectFile(p, f); });
+  }
+  IoStatus writeFileDurablyLike(const std::filesystem::path& p, std::span<const std::uint8_t> b,
+                                const FileFacts& like) override {
+    return dead_ ? gone() : guard([&] { return FaultyFileOps::writeFileDurablyLike(p, b, like); });
+  }
 
  private:
   static IoStatus gone() { return IoStatus::failed(IoStep::kOpen, EIO); }
@@ -115,11 +122,11 @@ State stateOf(const std::filesystem::path& dir, const Expected& e) {
   return State::kBroken;
 }
 
-TEST(InterruptedSave, FailureAtEveryStepIsReportedAndTheRetryLandsWhole) {
+TEST(InterruptedSave, FailureBeforeTheCommitPointIsReportedAfterItTheSaveLands) {
   const Expected e = expectedStates();
   ASSERT_NE(filebaseFiles(e.before), filebaseFiles(e.after));
   ASSERT_GT(e.saveOps, 10);
-  int reported = 0;
+  int reported = 0, firstLanded = -1;
   for (int k = 0; k < e.saveOps; ++k) {
     SCOPED_TRACE("failing operation " + std::to_string(k));
     for (bool retry : {true, false}) {
@@ -133,13 +140,18 @@ TEST(InterruptedSave, FailureAtEveryStepIsReportedAndTheRetryLandsWhole) {
         ops.failAt = ops.count + k;
         SaveResult r = fb.saveSession(m, kSession);
         if (r.ok) {
-          // Only a step whose failure does no harm (dropping a stray temporary) may pass.
+          // Either a step whose failure does no harm (dropping a stray temporary), or one
+          // after the commit point, which is tried again: the save is whole and says nothing.
+          EXPECT_TRUE(r.message.empty()) << r.message;
           EXPECT_EQ(stateOf(dir.path(), e), State::kAfter);
+          if (k > 6 && firstLanded < 0) firstLanded = k;
           continue;
         }
+        EXPECT_LT(firstLanded, 0) << "a failure reported after the commit point";
         ++reported;
         EXPECT_EQ(r.errorCode, ENOSPC);
         EXPECT_NE(r.message.find("No space left on device"), std::string::npos) << r.message;
+        EXPECT_EQ(stateOf(dir.path(), e), State::kBefore) << r.message;
         if (retry) {
           // The user frees space and answers Y again.
           SaveResult again = fb.saveSession(m, kSession);
@@ -153,8 +165,51 @@ TEST(InterruptedSave, FailureAtEveryStepIsReportedAndTheRetryLandsWhole) {
       EXPECT_NE(stateOf(dir.path(), e), State::kBroken);
     }
   }
-  // Every read, write, sync and rename of the save is among the failures reported.
-  EXPECT_GE(reported, 2 * (e.saveOps - 6));
+  // Every read, inspection and write before the commit point is among the failures
+  // reported; the renames, syncs and the marker's removal after it all land.
+  EXPECT_GE(reported, 2 * 15);
+  EXPECT_GE(e.saveOps - firstLanded, 8);
+}
+
+// A disk that fails for good from some step on: before the commit point the save is
+// refused and the next start finds the old filebase; after it the save counts as done, the
+// message says that the next start finishes it, and the next start does.
+TEST(InterruptedSave, FailingForGoodAfterTheCommitPointIsSavedAndFinishedAtTheNextStart) {
+  const Expected e = expectedStates();
+  int refused = 0, finishedLater = 0;
+  for (int k = 0; k < e.saveOps; ++k) {
+    SCOPED_TRACE("failing from operation " + std::to_string(k));
+    ScratchDir dir;
+    test::writeDistinctFilebase(dir.path());
+    SaveResult r;
+    {
+      FaultyFileOps ops;
+      Filebase fb(dir.path(), ops);
+      MarketState m;
+      play(fb, m);
+      ops.failAt = ops.count + k;
+      ops.persistent = true;
+      ops.failCode = EIO;
+      r = fb.saveSession(m, kSession);
+    }
+    EXPECT_LE(r.message.size(), kMessageLineWidth) << r.message;
+    if (r.ok && r.message.empty()) {
+      EXPECT_EQ(stateOf(dir.path(), e), State::kAfter);  // only the harmless last sync
+    } else if (r.ok) {
+      ++finishedLater;
+      EXPECT_EQ(r.message.rfind(" Saved; finished at next start (", 0), 0u) << r.message;
+      EXPECT_NE(r.message.find("error 5, Input/output error"), std::string::npos) << r.message;
+      EXPECT_EQ(r.message.find("fail"), std::string::npos) << r.message;
+    } else {
+      ++refused;
+      EXPECT_EQ(r.message.rfind(" Save failed on ", 0), 0u) << r.message;
+    }
+    Filebase next(dir.path());
+    ASSERT_TRUE(next.lock().ok());
+    EXPECT_EQ(stateOf(dir.path(), e), r.ok ? State::kAfter : State::kBefore) << r.message;
+  }
+  EXPECT_GT(refused, 10);
+  EXPECT_GE(finishedLater, 7);
 }
 
 TEST(InterruptedSave, KilledAtEveryStepTheNextStartFindsTheLastWholeSave) {

@@ -504,7 +504,8 @@ TEST_F(SessionTest, GamePlayedToItsEnd) {
     EXPECT_EQ(waiting.hp.charAt(10, 4), cp437::kLightShade);
   }
   {
-    Program r(dir.path(), keys + " x y");
+    // The run before was left in the flicker, unsaved: its periods are offered back first.
+    Program r(dir.path(), "Enter n" + keys.substr(std::string_view("Enter").size()) + " x y");
     r.hp.random().script({0});
     EXPECT_EQ(r.run(), 0);
     const auto first = recordIn<ActivitySummaryRecord>(file("BI0LG.DAT"), 0);

@@ -202,14 +202,15 @@ TEST(Initializer, ReplacesAnExistingFilebaseAndLeavesTheFactorFile) {
 }
 
 TEST(Initializer, WriteFailureStopsWithTheOsErrorAndKeepsTheOldFilebase) {
-  // Operations: recovery at the lock (one read, five removals), then one write per file.
+  // Writes: one per file.
   for (int file = 0; file < 5; ++file) {
     SCOPED_TRACE(file);
     ScratchDir dir;
     test::writeDistinctFilebase(dir.path());
     Files before = snapshot(dir.path());
     test::FaultyFileOps ops;
-    ops.failAt = 6 + file;
+    ops.countOnly = IoStep::kWrite;
+    ops.failAt = file;
     Filebase fb(dir.path(), ops);
     ScreenRun r("Enter");
     try {
@@ -224,6 +225,37 @@ TEST(Initializer, WriteFailureStopsWithTheOsErrorAndKeepsTheOldFilebase) {
       EXPECT_EQ(r.hp.charAt(36, 16 + row) == 251, row < file) << row;
     }
     EXPECT_EQ(snapshot(dir.path()), before);
+  }
+}
+
+// Past the commit marker the new filebase is made: a step that then fails for good is no
+// run-time error but a message that the next start finishes it, and the next start does.
+TEST(Initializer, FailingForGoodAfterTheCommitPointStillMakesTheFilebase) {
+  // Operations: recovery at the lock (one read, five removals), one inspection and one
+  // write per file, the folder's sync, the marker; then the steps after the commit point.
+  constexpr int kMarkerWritten = 6 + 10 + 1 + 1;
+  Files expected = expectedFilebase("930303", " 90507");
+  for (int k = kMarkerWritten; k < kMarkerWritten + 9; ++k) {
+    SCOPED_TRACE(k);
+    ScratchDir dir;
+    {
+      test::FaultyFileOps ops;
+      ops.failAt = k;
+      ops.persistent = true;
+      ops.failCode = EIO;
+      Filebase fb(dir.path(), ops);
+      ScreenRun r("Enter");
+      EXPECT_EQ(r.go(fb), -1);
+      for (int row = 0; row < 5; ++row) EXPECT_EQ(r.hp.charAt(36, 16 + row), 251) << row;
+      const std::string line = r.text(1, 25, 80);
+      EXPECT_EQ(line.rfind(" Filebase made; finished at next start (", 0), 0u) << line;
+      EXPECT_NE(line.find("error 5"), std::string::npos) << line;
+      EXPECT_EQ(line.substr(76, 3), "***") << line;
+    }
+
+    Filebase next(dir.path());
+    ASSERT_TRUE(next.lock().ok());
+    EXPECT_EQ(snapshot(dir.path()), expected);
   }
 }
 

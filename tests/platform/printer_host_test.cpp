@@ -1,14 +1,21 @@
 #include "platform/printer_host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace blax {
@@ -116,6 +123,112 @@ TEST_F(PrinterHost, SettingNamesADevice) {
   EXPECT_EQ(ports.destination(), HostPrinterPorts::Destination::kDevice);
   EXPECT_TRUE(selected(ports.status(1)));
   EXPECT_TRUE(ports.write(bytes("discarded")));
+}
+
+// A FIFO as the printer: a reader that goes away or stops reading must not kill or freeze
+// the game; the page then counts as not printed. The reader's pipe holds one page of 4096
+// bytes, far less than the page written.
+class PrinterFifo : public PrinterHost {
+ protected:
+  void SetUp() override {
+    PrinterHost::SetUp();
+    // As the programs' main() does.
+    previous_ = std::signal(SIGPIPE, SIG_IGN);
+    fifo_ = dir_ / "printer.fifo";
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+    page_.resize(20000);
+    for (std::size_t i = 0; i < page_.size(); ++i)
+      page_[i] = static_cast<std::uint8_t>('A' + i % 26);
+  }
+  void TearDown() override {
+    if (reader_ >= 0) ::close(reader_);
+    std::signal(SIGPIPE, previous_);
+    PrinterHost::TearDown();
+  }
+  void openReader() {
+    reader_ = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader_, 0);
+    ASSERT_EQ(::fcntl(reader_, F_SETPIPE_SZ, 4096), 4096);
+  }
+  // Reads until `count` bytes have come (or the writer has gone), waiting for them.
+  std::string readSome(std::size_t count) {
+    std::string got;
+    while (got.size() < count) {
+      pollfd p{reader_, POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) break;
+      char buffer[512];
+      const ssize_t n = ::read(reader_, buffer, std::min(sizeof buffer, count - got.size()));
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  HostPrinterPorts ports(int stallMs) {
+    HostPrinterOptions o = options(fifo_.string());
+    o.stallTimeoutMs = stallMs;
+    return HostPrinterPorts(o);
+  }
+
+  fs::path fifo_;
+  std::vector<std::uint8_t> page_;
+  int reader_ = -1;
+
+ private:
+  void (*previous_)(int) = SIG_DFL;
+};
+
+TEST_F(PrinterFifo, WithoutAReaderItIsNotReadyAndNothingWaits) {
+  HostPrinterPorts p = ports(5000);
+  EXPECT_EQ(p.destination(), HostPrinterPorts::Destination::kDevice);
+  EXPECT_FALSE(selected(p.status(1)));
+  errno = 0;
+  EXPECT_FALSE(p.write(page_));
+  EXPECT_EQ(errno, ENXIO);
+}
+
+TEST_F(PrinterFifo, AReaderThatClosesMidPageFailsThePageAndTheProgramLivesOn) {
+  openReader();
+  HostPrinterPorts p = ports(5000);
+  EXPECT_TRUE(selected(p.status(1)));
+  std::thread reader([&] {
+    readSome(100);
+    ::close(reader_);
+    reader_ = -1;
+  });
+  errno = 0;
+  const bool printed = p.write(page_);
+  const int error = errno;
+  reader.join();
+  EXPECT_FALSE(printed);
+  EXPECT_EQ(error, EPIPE);
+}
+
+TEST_F(PrinterFifo, AReaderThatNeverReadsTimesOut) {
+  openReader();
+  HostPrinterPorts p = ports(300);
+  errno = 0;
+  EXPECT_FALSE(p.write(page_));
+  EXPECT_EQ(errno, ETIMEDOUT);
+  // What the pipe took before it was full is the start of the page.
+  EXPECT_EQ(readSome(4096), std::string(page_.begin(), page_.begin() + 4096));
+}
+
+TEST_F(PrinterFifo, ASlowReaderThatKeepsReadingGetsTheWholePage) {
+  // Slower in all than the stall time, but never stalled that long.
+  openReader();
+  HostPrinterPorts p = ports(3000);
+  std::string got;
+  std::thread reader([&] {
+    while (got.size() < page_.size()) {
+      const std::string piece = readSome(std::min<std::size_t>(2500, page_.size() - got.size()));
+      if (piece.empty()) break;
+      got += piece;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  EXPECT_TRUE(p.write(page_));
+  reader.join();
+  EXPECT_EQ(got, std::string(page_.begin(), page_.end()));
 }
 
 TEST(PrinterQueueName, OnlyPlainNamesAreAccepted) {

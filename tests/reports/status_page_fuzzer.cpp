@@ -1,5 +1,8 @@
-// Any record contents make a well-formed page: one CR LF per line, the page end and reset
-// last, and a text copy free of control bytes.
+// The page's contract: records that the load check lets through (every figure below 2^120,
+// see records/shown_figures.h) make a well-formed page, whatever else they hold: one CR
+// LF per line, the page end and reset last, and a text copy free of control bytes, however
+// the names and the date read. Records the check refuses never reach a report (the area is
+// refused as damaged), so they are not printed here either.
 
 #include <array>
 #include <cstdint>
@@ -9,6 +12,7 @@
 
 #include "console/session_view.h"
 #include "records/market_state.h"
+#include "records/shown_figures.h"
 #include "reports/number_format.h"
 #include "reports/status_page.h"
 
@@ -47,7 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   market.workingDecisions[store] = take<DecisionRecord>(data, size);
   market.historyRecords[1] = take<HistoryRecord>(data, size);
   market.systemLog = take<SystemLogRecord>(data, size);
-  for (int t = 1; t <= 4; ++t) session.managerName[t] = std::string(16, static_cast<char>('A' + t));
+  for (int t = 1; t <= 4; ++t) {
+    const std::size_t n = size < 16 ? size : 16;
+    session.managerName[t] = std::string(reinterpret_cast<const char*>(data), n);
+    session.managerName[t].resize(16, ' ');
+    data += n;
+    size -= n;
+  }
+  if (!figuresShowable(market.storeRecords[store]) ||
+      !figuresShowable(market.workingDecisions[store]) ||
+      !figuresShowable(market.historyRecords[1])) {
+    return 0;
+  }
 
   for (PrinterFamily family : {PrinterFamily::kEpson, PrinterFamily::kHpDeskJet}) {
     const StatusPage page = buildStatusPage(family, session, market, store, hour, minute);

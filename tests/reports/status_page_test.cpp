@@ -180,6 +180,48 @@ TEST(StatusPage, TextCopyHasNoControlBytes) {
   for (char c : page.text) ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << int(c);
 }
 
+// Names (and the date) from a damaged or foreign filebase: escape sequences, a bell, line
+// ends and bytes above 126 come out as '?' on the page and in its text copy; the page's own
+// control sequences are the only control bytes left.
+TEST(StatusPage, BytesOutsideThePrintableRangeOfNamesAndDateAreReplaced) {
+  SessionView session = knownSession(2);
+  session.managerName[1] = std::string("\x1b]0;pwn\x07\x1b[2J\r\n\x9b\xff", 16);
+  session.managerName[2] = std::string(
+                               "B\x00"
+                               "b\x7f\x80",
+                               5) +
+                           std::string(11, ' ');
+  MarketState market = knownMarket();
+  market.systemLog.logDate.assign(
+      std::string("9\x1b"
+                  "03\x0c"
+                  "3",
+                  6));
+  for (PrinterFamily family : {PrinterFamily::kEpson, PrinterFamily::kHpDeskJet}) {
+    const StatusPage page = buildStatusPage(family, session, market, 1, 9, 5);
+    EXPECT_NE(page.text.find("MANAGER    ?]0;pwn??[2J????"), std::string::npos);
+    EXPECT_NE(page.text.find("\n    1     ?]0;pwn??[2J????    "), std::string::npos);
+    EXPECT_NE(page.text.find("\n    2     B?b??           "), std::string::npos);
+    EXPECT_NE(page.text.find("DATE  9?/MAR/?3\n"), std::string::npos);
+    for (char c : page.text) ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << int(c);
+
+    // The bytes differ from the copy only by the printer's sequences and the CR LF ends.
+    const PrinterCodes& codes = printerCodes(family);
+    std::string bytes(page.bytes.begin(), page.bytes.end());
+    for (const std::string* code :
+         {&codes.bodyPitch, &codes.bodySpacing, &codes.boldOn, &codes.boldOff, &codes.wideTitle,
+          &codes.pageEnd, &codes.reset}) {
+      for (auto at = bytes.find(*code); at != std::string::npos; at = bytes.find(*code)) {
+        bytes.erase(at, code->size());
+      }
+    }
+    for (auto at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n")) {
+      bytes.replace(at, 2, "\n");
+    }
+    EXPECT_EQ(bytes, page.text);
+  }
+}
+
 TEST(StatusPage, CopyFileNamesAreBuiltFromLetterAndNumbersOnly) {
   EXPECT_EQ(statusCopyFileName('A', 1, 3), "REPORT-A-S1-P03.TXT");
   EXPECT_EQ(statusCopyFileName('G', 4, 26), "REPORT-G-S4-P26.TXT");

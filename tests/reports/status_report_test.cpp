@@ -169,7 +169,8 @@ TEST_F(StatusReport, ACopyThatCannotBeWrittenIsSaid) {
   ReportScreen s("x Enter End");
   printStatusReport(s.kit, s.session, s.market, s.hp.printers(), (dir_ / "missing").string());
   EXPECT_EQ(bytes(s), page(s, PrinterFamily::kEpson));
-  EXPECT_EQ(s.at(20, 16, 50), "The text copy REPORT-C-S1-P07.TXT could not be wri");
+  EXPECT_EQ(s.at(20, 16, 61), "The text copy REPORT-C-S1-P07.TXT could not be written:      ");
+  EXPECT_EQ(s.at(20, 17, 61), "error 2, No such file or directory                           ");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from blax_terminal import SKIP, Terminal, check, tmux_missing  # noqa: E402
 
-PROGRAMS = ["BLAX31", "blaxinit", "blaxsim", "blax"]
+PROGRAMS = ["BLAX31", "blaxinit", "blaxsim", "blaxexport", "blax"]
 FILEBASE = ["BISYSLOG.DAT", "BI0LG.DAT", "BI0DR.DAT", "BI0SD.DAT", "BI0LD.DAT"]
 DATA = ["BIFACTRS.DAT", "blax31x.PCX"]
 # What the game's surroundings may not steer in these runs.
@@ -267,7 +267,7 @@ def first_start(inst, base, home, game_dir):
               any("--- Bottom of Data ---" in r for r in rows), "summary of a new filebase", rows)
     finally:
         t.close()
-    names = set(os.listdir(game_dir)) - {"BILOCK.LCK"}
+    names = set(os.listdir(game_dir)) - {"BILOCK.LCK", "BIJOURNL.DB"}
     check(names == set(FILEBASE + DATA), "the new game directory holds %s" % sorted(names))
     for d in DATA:
         check(read(os.path.join(game_dir, d)) == read(os.path.join(inst.data, d)),

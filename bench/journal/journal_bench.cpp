@@ -1,0 +1,138 @@
+// The journal's cost: a four-store market's period end with and without its journal write
+// (the write on disk, synchronous=FULL, in a directory of the local disk), each against one
+// frame of a 60 Hz display; and the size of the journal of a whole 26-period game. The
+// ratios are printed after the runs.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "game/simulated_market.h"
+#include "journal/journal.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+blax::FactorTable shippedFactors() {
+  std::ifstream in(std::string(BLAX_BINARY_DIR) + "/data/BIFACTRS.DAT", std::ios::binary);
+  std::array<std::uint8_t, blax::FactorTable::kSize> bytes{};
+  in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+  return blax::FactorTable::decode(bytes);
+}
+
+// A directory of its own on the disk the temporary files go to.
+struct Directory {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("blax-journal-bench-" + std::to_string(::getpid()));
+  Directory() {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~Directory() { std::filesystem::remove_all(path); }
+};
+
+// Every store commits outside the timing; the period end (with the journal's write when
+// there is a journal) inside it.
+void periodEnds(benchmark::State& state, blax::MarketJournal* journal) {
+  const blax::FactorTable factors = shippedFactors();
+  blax::SimulatedMarket sim = blax::startSimulatedMarket(factors, 4, journal);
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (sim.session.gameFinished) sim = blax::startSimulatedMarket(factors, 4, journal);
+    for (int s = 1; s <= 4; ++s) blax::commitStore(sim.market, sim.session, s, journal);
+    state.ResumeTiming();
+    blax::endPeriod(sim.market, sim.session, journal);
+    benchmark::DoNotOptimize(sim.market.storeRecords[4].netWorth);
+  }
+}
+
+void BM_PeriodEnd(benchmark::State& state) { periodEnds(state, nullptr); }
+
+void BM_PeriodEndWithJournal(benchmark::State& state) {
+  Directory dir;
+  blax::JournalOpening opening;
+  auto journal = blax::MarketJournal::open(dir.path, opening);
+  if (!journal) {
+    state.SkipWithError(opening.message.c_str());
+    return;
+  }
+  periodEnds(state, journal.get());
+}
+
+// One whole game of 26 periods and four stores, journaled; its size on disk while the game
+// runs (the database and its write-ahead log) and once it is closed.
+void BM_JournalOfAWholeGame(benchmark::State& state) {
+  const blax::FactorTable factors = shippedFactors();
+  for (auto _ : state) {
+    Directory dir;
+    const auto db = dir.path / blax::kJournalFile;
+    auto wal = db;
+    wal += "-wal";
+    std::uintmax_t open = 0;
+    {
+      blax::JournalOpening opening;
+      auto journal = blax::MarketJournal::open(dir.path, opening);
+      blax::SimulatedMarket sim = blax::startSimulatedMarket(factors, 4, journal.get());
+      for (int p = 1; p <= blax::kSimulatedGameLength; ++p) blax::playPeriod(sim, journal.get());
+      journal->onSessionEnded(sim.market, sim.session, true);
+      open = std::filesystem::file_size(db) + std::filesystem::file_size(wal);
+    }
+    state.counters["bytes_while_open"] = static_cast<double>(open);
+    state.counters["bytes_closed"] = static_cast<double>(std::filesystem::file_size(db));
+  }
+}
+
+BENCHMARK(BM_PeriodEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeriodEndWithJournal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalOfAWholeGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;  // reported in ms
+      for (const auto& [name, counter] : run.counters) counters_[name] = counter.value;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double alone = seconds_["BM_PeriodEnd"];
+    const double journaled = seconds_["BM_PeriodEndWithJournal"];
+    if (alone > 0 && journaled > 0) {
+      std::cout << "period end with its journal write / one 60 Hz frame: "
+                << journaled / kFrameSeconds << "\n"
+                << "period end alone / one 60 Hz frame: " << alone / kFrameSeconds << "\n"
+                << "period end with / without the journal: " << journaled / alone << "\n";
+    }
+    if (counters_.count("bytes_closed") != 0) {
+      std::cout << "26-period 4-store journal / 2 MB: closed "
+                << counters_["bytes_closed"] / (2.0 * 1024 * 1024) << ", while open (with its log) "
+                << counters_["bytes_while_open"] / (2.0 * 1024 * 1024) << "\n";
+    }
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+  std::map<std::string, double> counters_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What the export tool takes from the journal: for each market area, the market's whole line
+// of play (every computation from its start, not only the six periods the filebase keeps),
+// and the CSV files written from it.
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "journal/journal_reader.h"
+
+namespace blax {
+
+struct AreaExport {
+  JournalMarket market;
+  std::vector<JournalComputation> line;  // from the start, one per computation number
+};
+
+// The latest market of one area, or of every area the journal holds, in area order; an
+// area whose market has no computation is left out.
+std::vector<AreaExport> collectAreas(JournalReader& journal, std::optional<char> only);
+
+// One line per store per computation with every field of the store record: the columns of
+// blaxsim's results (computation, period, store, the fields).
+void writeAreaResultsCsv(std::ostream& out, const AreaExport& area);
+
+// One line per store per period end with the decisions the period was computed with: the
+// columns of blaxsim's decisions file (period, store, the decision fields), so that blaxsim
+// can compute the same market from it.
+void writeAreaDecisionsCsv(std::ostream& out, const AreaExport& area);
+
+// "Store 1 (Ann)", or "Store 1" without a name.
+std::string storeLabel(const AreaExport& area, int store);
+
+}  // namespace blax

@@ -1,0 +1,197 @@
+#include "journal/journal_reader.h"
+
+#include <algorithm>
+
+#include "journal/schema.h"
+
+namespace blax {
+
+namespace {
+
+constexpr const char* kMarketColumns =
+    "market_id, area, stores, game_length, start_date, start_time, origin, factors_sha256";
+constexpr const char* kSessionColumns =
+    "session_id, market_id, run_date, run_time, continued, started_at, ended_at, ended_how,"
+    " resolution";
+
+JournalMarket marketOf(sql::Statement& s, sql::Database& db) {
+  JournalMarket m;
+  m.id = s.integer(0);
+  const std::string area = s.text(1);
+  m.areaLetter = area.empty() ? '?' : area[0];
+  m.storeCount = static_cast<int>(s.integer(2));
+  m.gameLength = static_cast<int>(s.integer(3));
+  m.startDate = s.text(4);
+  m.startTime = s.text(5);
+  m.origin = s.text(6);
+  m.factorsSha256 = s.text(7);
+  sql::Statement names(db, "SELECT store, name FROM managers WHERE market_id = ?");
+  names.bind(1, m.id);
+  while (names.step()) {
+    const auto store = names.integer(0);
+    if (store >= 1 && store <= 4) m.managers[static_cast<std::size_t>(store)] = names.text(1);
+  }
+  return m;
+}
+
+JournalSession sessionOf(const sql::Statement& s) {
+  JournalSession j;
+  j.id = s.integer(0);
+  j.marketId = s.integer(1);
+  j.runDate = s.text(2);
+  j.runTime = s.text(3);
+  j.continued = s.integer(4) != 0;
+  j.startedAt = s.text(5);
+  j.endedAt = s.text(6);
+  j.endedHow = s.text(7);
+  j.resolution = s.text(8);
+  return j;
+}
+
+}  // namespace
+
+std::unique_ptr<JournalReader> JournalReader::open(const std::filesystem::path& path,
+                                                   std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    error = path.string() + ": there is no such journal";
+    return nullptr;
+  }
+  try {
+    auto db = std::make_unique<sql::Database>(path, SQLITE_OPEN_READONLY);
+    db->exec("PRAGMA busy_timeout = 3000");
+    const std::int64_t application = db->integer("PRAGMA application_id");
+    const auto version = db->integer("PRAGMA user_version");
+    if (application != kJournalApplicationId) {
+      error = path.string() + ": this is not a BLAX market journal";
+      return nullptr;
+    }
+    if (version > kJournalVersion) {
+      error = path.string() + ": the journal is of version " + std::to_string(version) +
+              ", this program reads versions up to " + std::to_string(kJournalVersion);
+      return nullptr;
+    }
+    return std::unique_ptr<JournalReader>(new JournalReader(std::move(db)));
+  } catch (const sql::SqlError& e) {
+    error = path.string() + ": " +
+            (e.code() == SQLITE_NOTADB || e.code() == SQLITE_CORRUPT
+                 ? std::string("the journal is damaged")
+                 : std::string(e.what()));
+    return nullptr;
+  }
+}
+
+std::vector<JournalMarket> JournalReader::markets() {
+  std::vector<JournalMarket> out;
+  sql::Statement s(*db_,
+                   std::string("SELECT ") + kMarketColumns + " FROM markets ORDER BY market_id");
+  while (s.step()) out.push_back(marketOf(s, *db_));
+  return out;
+}
+
+std::optional<JournalMarket> JournalReader::market(std::int64_t id) {
+  sql::Statement s(*db_,
+                   std::string("SELECT ") + kMarketColumns + " FROM markets WHERE market_id = ?");
+  s.bind(1, id);
+  if (!s.step()) return std::nullopt;
+  return marketOf(s, *db_);
+}
+
+std::optional<JournalMarket> JournalReader::latestMarket(char areaLetter) {
+  sql::Statement s(*db_,
+                   "SELECT s.market_id FROM sessions s JOIN markets m ON m.market_id ="
+                   " s.market_id WHERE m.area = ? ORDER BY s.session_id DESC LIMIT 1");
+  s.bind(1, std::string(1, areaLetter));
+  if (!s.step()) return std::nullopt;
+  return market(s.integer(0));
+}
+
+std::vector<JournalSession> JournalReader::sessions(std::int64_t marketId) {
+  std::vector<JournalSession> out;
+  sql::Statement s(*db_, std::string("SELECT ") + kSessionColumns +
+                             " FROM sessions WHERE market_id = ? ORDER BY session_id");
+  s.bind(1, marketId);
+  while (s.step()) out.push_back(sessionOf(s));
+  return out;
+}
+
+std::optional<JournalSession> JournalReader::session(std::int64_t id) {
+  sql::Statement s(
+      *db_, std::string("SELECT ") + kSessionColumns + " FROM sessions WHERE session_id = ?");
+  s.bind(1, id);
+  if (!s.step()) return std::nullopt;
+  return sessionOf(s);
+}
+
+std::vector<JournalComputation> JournalReader::readComputations(const std::string& where,
+                                                                std::int64_t key) {
+  std::vector<JournalComputation> out;
+  sql::Statement s(*db_,
+                   "SELECT c.computation_id, c.session_id, c.parent_id, c.kind, c.computation,"
+                   " c.period, c.game_finished, c.computed_at, c.system_log,"
+                   " c.activity_summaries, c.store_records, c.working_decisions,"
+                   " c.submitted_decisions, c.history_records, m.area, m.stores"
+                   " FROM computations c JOIN sessions s ON s.session_id = c.session_id"
+                   " JOIN markets m ON m.market_id = s.market_id WHERE " +
+                       where + " ORDER BY c.computation_id");
+  s.bind(1, key);
+  while (s.step()) {
+    JournalComputation c;
+    c.id = s.integer(0);
+    c.sessionId = s.integer(1);
+    c.parentId = s.isNull(2) ? 0 : s.integer(2);
+    c.kind = s.text(3);
+    c.computation = static_cast<int>(s.integer(4));
+    c.period = static_cast<int>(s.integer(5));
+    c.gameFinished = s.integer(6) != 0;
+    c.computedAt = s.text(7);
+    c.state.systemLog = s.blob(8);
+    c.state.activitySummaries = s.blob(9);
+    c.state.storeRecords = s.blob(10);
+    c.state.workingDecisions = s.blob(11);
+    c.state.submittedDecisions = s.blob(12);
+    c.state.historyRecords = s.blob(13);
+    const std::string area = s.text(14);
+    c.state.areaIndex = area.empty() ? -1 : area[0] - 'A';
+    c.state.storeCount = static_cast<int>(s.integer(15));
+    if (!wellFormed(c.state)) {
+      throw sql::SqlError(SQLITE_CORRUPT, 0,
+                          "computation " + std::to_string(c.id) +
+                              " of the journal holds records of the wrong size");
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::vector<JournalComputation> JournalReader::computations(std::int64_t sessionId) {
+  return readComputations("c.session_id = ?", sessionId);
+}
+
+std::optional<JournalComputation> JournalReader::computation(std::int64_t id) {
+  auto found = readComputations("c.computation_id = ?", id);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
+}
+
+std::vector<JournalComputation> JournalReader::lineage(std::int64_t marketId) {
+  std::int64_t latest = 0;
+  for (const JournalSession& s : sessions(marketId)) {
+    if (s.discarded()) continue;
+    for (const JournalComputation& c : computations(s.id)) latest = std::max(latest, c.id);
+  }
+  std::vector<JournalComputation> line;
+  // Each step goes to an earlier computation, so the walk ends even in a journal edited by
+  // hand; the count bounds it all the same.
+  for (std::int64_t id = latest; id != 0 && line.size() < 10000;) {
+    auto c = computation(id);
+    if (!c) break;
+    id = c->parentId < c->id ? c->parentId : 0;
+    const bool standsIn = c->kind == "loaded" && id != 0;
+    if (!standsIn) line.push_back(std::move(*c));
+  }
+  std::reverse(line.begin(), line.end());
+  return line;
+}
+
+}  // namespace blax

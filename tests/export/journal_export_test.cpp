@@ -1,0 +1,109 @@
+// The export of a journal: the results CSV holds every computation's store records exactly as
+// blaxsim writes them, and the decisions CSV, read back as blaxsim reads decisions, computes
+// the same market again.
+
+#include "export/journal_export.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/export/journal_fixture.h"
+#include "tests/game/game_fixture.h"
+
+namespace blax {
+namespace {
+
+using testing::TempDirectory;
+
+constexpr const char* kDecisions =
+    "period,store,marginPercent[1],goodsOrdered[2],saleItems[3],advertising,"
+    "staffChangeDepts134,borrow\n"
+    "1,1,45,2500,3,900,2,0\n"
+    "2,2,41.5,1800,0,350,-1,5000\n"
+    "3,3,33.3,4100,9,1200,0,0\n";
+
+struct ExportTest : ::testing::Test {
+  void SetUp() override {
+    if (!std::filesystem::exists(testing::factorFilePath())) GTEST_SKIP() << "no factor table";
+    factors = testing::shippedFactors();
+    std::istringstream in(kDecisions);
+    std::string error;
+    changes = *readDecisionChanges(in, 3, 4, error);
+  }
+  std::unique_ptr<MarketJournal> journalIn(const TempDirectory& d) {
+    JournalOpening opening;
+    return MarketJournal::open(d.path(), opening);
+  }
+  std::vector<AreaExport> exported(const TempDirectory& d, std::optional<char> only = {}) {
+    std::string error;
+    reader = JournalReader::open(d.path() / kJournalFile, error);
+    EXPECT_NE(reader, nullptr) << error;
+    return collectAreas(*reader, only);
+  }
+
+  TempDirectory dir;
+  FactorTable factors;
+  std::vector<DecisionChange> changes;
+  std::unique_ptr<JournalReader> reader;
+};
+
+TEST_F(ExportTest, TheResultsAreEveryComputationAsBlaxsimWritesIt) {
+  std::string played;
+  {
+    auto journal = journalIn(dir);
+    played = testing::playIntoJournal(*journal, factors, {'A', {"Ann", "Ben", "Cy"}, 4, changes});
+  }
+  const auto areas = exported(dir);
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_EQ(areas[0].line.size(), 5u);
+  std::ostringstream csv;
+  writeAreaResultsCsv(csv, areas[0]);
+  EXPECT_EQ(csv.str(), played);
+  EXPECT_EQ(storeLabel(areas[0], 2), "Store 2 (Ben)");
+}
+
+TEST_F(ExportTest, TheDecisionsComputeTheSameMarketAgain) {
+  std::string played;
+  {
+    auto journal = journalIn(dir);
+    played = testing::playIntoJournal(*journal, factors, {'A', {"Ann", "Ben", "Cy"}, 4, changes});
+  }
+  std::ostringstream csv;
+  writeAreaDecisionsCsv(csv, exported(dir)[0]);
+  const std::string text = csv.str();
+  // Store 2 from period 2 on, as the decisions file set it, carried to the later periods.
+  EXPECT_NE(text.find("\n2,2,41.5,34,42,36,3950,1800,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n4,2,41.5,34,42,36,3950,1800,"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n0,"), std::string::npos) << "the opening has no decisions of its own";
+
+  std::istringstream in(text);
+  std::string error;
+  const auto again = readDecisionChanges(in, 3, 4, error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->size(), 12u);
+  TempDirectory other;
+  auto journal = journalIn(other);
+  EXPECT_EQ(testing::playIntoJournal(*journal, factors, {'A', {"Ann", "Ben", "Cy"}, 4, *again}),
+            played);
+}
+
+TEST_F(ExportTest, EveryAreaInOrderOrTheOneAskedFor) {
+  {
+    auto journal = journalIn(dir);
+    testing::playIntoJournal(*journal, factors, {'C', {"Cy", "Di"}, 1, {}});
+    testing::playIntoJournal(*journal, factors, {'A', {"Ann", "Ben"}, 2, {}});
+  }
+  const auto all = exported(dir);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].market.areaLetter, 'A');
+  EXPECT_EQ(all[1].market.areaLetter, 'C');
+  EXPECT_EQ(all[1].line.size(), 2u);
+  const auto one = exported(dir, 'C');
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].market.managers[2], "Di");
+  EXPECT_TRUE(exported(dir, 'B').empty());
+}
+
+}  // namespace
+}  // namespace blax

@@ -1,0 +1,47 @@
+#include "tests/export/journal_fixture.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "export/results_csv.h"
+#include "game/turn.h"
+
+namespace blax::testing {
+
+std::string playIntoJournal(MarketJournal& journal, const FactorTable& factors,
+                            const PlayedMarket& played) {
+  MarketState m;
+  m.factors = factors;
+  SessionState s;
+  s.startDate = "930303";
+  s.startTime = " 905";
+  NewMarket choice;
+  choice.areaIndex = played.area - 'A';
+  choice.storeCount = static_cast<int>(played.managers.size());
+  choice.gameLength = 26;
+  for (std::size_t k = 0; k < played.managers.size(); ++k) {
+    choice.managerName[k + 1] = played.managers[k];
+  }
+  if (startNewMarket(m, s, choice) != StartResult::kStarted) {
+    throw std::runtime_error("the market cannot be started");
+  }
+  openMarket(m, s, &journal);
+  std::ostringstream results;
+  writeResultsHeader(results);
+  for (int st = 1; st <= s.storeCount; ++st) {
+    writeResultsLine(results, 0, 1, st, m.storeRecords[static_cast<std::size_t>(st)]);
+  }
+  for (int p = 1; p <= played.periods; ++p) {
+    if (auto refused = applyPeriodChanges(played.changes, p, m)) throw std::runtime_error(*refused);
+    for (int st = 1; st <= s.storeCount; ++st) commitStore(m, s, st, &journal);
+    const PeriodEndResult r = endPeriod(m, s, &journal);
+    for (int st = 1; st <= s.storeCount; ++st) {
+      writeResultsLine(results, p, r.computedPeriod, st,
+                       m.storeRecords[static_cast<std::size_t>(st)]);
+    }
+  }
+  journal.onSessionEnded(m, s, true);
+  return results.str();
+}
+
+}  // namespace blax::testing
