@@ -21,9 +21,19 @@ for f in BIFACTRS.DAT blax31x.PCX; do
   [[ -f "$root/build-play/data/$f" ]] && cp -f "$root/build-play/data/$f" "$run/$f"
 done
 cd "$run"
-if [[ $skip_init == false && ! -f BISYSLOG.DAT && -x "$root/build-play/apps/blaxinit" ]]; then
-  "$root/build-play/apps/blaxinit" "${init_args[@]}"
+game="$root/build-play/apps/BLAX31"
+# Options the game would refuse are refused before a first start makes a filebase.
+if [[ $skip_init == false && -x $game ]]; then
+  "$game" "$@" --help >/dev/null
 fi
-if [[ -x "$root/build-play/apps/BLAX31" ]]; then
-  exec "$root/build-play/apps/BLAX31" "$@"
+if [[ $skip_init == false && ! -f BISYSLOG.DAT && -x "$root/build-play/apps/blaxinit" ]]; then
+  made=$(date +%Y%m%d%H%M)
+  "$root/build-play/apps/blaxinit" "${init_args[@]}"
+  # Within the minute blaxinit stamped the new filebase, the game writes seconds below 10
+  # with a leading blank, which sorts before blaxinit's "0": such a start would fail its
+  # date check. Wait for second 10 or the next minute.
+  while [[ $(date +%Y%m%d%H%M) == "$made" && 10#$(date +%S) -lt 10 ]]; do sleep 0.2; done
+fi
+if [[ -x $game ]]; then
+  exec "$game" "$@"
 fi

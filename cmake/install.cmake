@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix, in Debian's layout: the programs in bin/, the
-# data the launcher copies into a game directory in share/blax/, the manual pages, the desktop
-# entry of the window front end, and the documents. cmake/package.cmake packs the same files.
+# window front end's module in lib/blax/, the data the launcher copies into a game directory
+# in share/blax/, the manual pages, the desktop entry of the window front end, and the
+# documents. cmake/package.cmake packs the same files.
 add_subdirectory(docs/man)
 
 foreach(program BLAX31 blaxinit blaxsim blaxexport blax)
@@ -16,8 +17,12 @@ if(TARGET blax_title_picture)
   install(FILES ${PROJECT_BINARY_DIR}/data/blax31x.PCX DESTINATION ${BLAX_INSTALL_DATADIR})
 endif()
 
-# The desktop entry starts `blax --window`, so it comes with the window back end only.
-if(TARGET blax_platform_window)
+# The window front end, a private module of the package's own (not a library for others):
+# the programs find it from bin/ (or games/) in lib/blax/. The desktop entry starts
+# `blax --window`, so it comes with the module only.
+if(TARGET blax_window_module)
+  install(TARGETS blax_window_module LIBRARY DESTINATION ${BLAX_INSTALL_MODULEDIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   install(FILES ${PROJECT_SOURCE_DIR}/data/desktop/blax.desktop
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/data/desktop/blax.svg
@@ -37,8 +42,6 @@ add_custom_command(
   DEPENDS ${PROJECT_BINARY_DIR}/deb/changelog
   VERBATIM)
 add_custom_target(blax_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/deb/changelog.gz)
-# The handbook joins once it is written.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/deb/copyright
-              ${PROJECT_BINARY_DIR}/deb/changelog.gz
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/handbook.md
+              ${PROJECT_SOURCE_DIR}/cmake/deb/copyright ${PROJECT_BINARY_DIR}/deb/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/handbook.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)

@@ -18,7 +18,8 @@ all stores, and they study the reports, the histograms and a printed status
 report before deciding again. The highest net worth after 9 to 26 periods
 wins.
 
-The game plays in a text terminal of 80 x 25 characters. The launcher blax
+The game plays in a text terminal of 80 x 25 characters, or in a window of
+its own that shows the PC screen as it was (blax --window). The launcher blax
 prepares a game directory (the user's own, or a class's shared folder) and
 starts the game in it; blaxinit makes an empty filebase, and blaxsim
 computes a market without screens. Every period played is kept in a market

@@ -170,8 +170,8 @@ void Kit::showMessage(std::string_view text, bool wait) {
   blankMessageLine();
 }
 
-bool Kit::askYesNo(std::string_view text) {
-  text = text.substr(0, 70);
+bool Kit::askYesNo(std::string_view text, int width) {
+  text = text.substr(0, static_cast<std::size_t>(std::clamp(width, 0, 79)));
   blankMessageLine();
   poke(1, 25, messageAttribute, text);
   flushKeyboard();
@@ -188,15 +188,44 @@ void Kit::showFinishedMessages() {
   showMessage("You may review the final results or press ESC for EXIT.", true);
 }
 
-ScreenExit Kit::showReturnLegend() {
+ScreenExit Kit::showReturnLegend(const HelpHook& help) {
   poke(1, 25, 0x74, " PRESS       to RETURN to Main Menu,  PRESS       to QUIT BLAX.");
   poke(8, 25, 0x4F, kEndLabel);
   poke(45, 25, 0x4F, kEscLabel);
   for (;;) {
-    const std::uint8_t key = readKey().scan;
-    if (key == scan::kEnd) return ScreenExit::kBack;
-    if (key == scan::kEsc) return ScreenExit::kQuit;
+    const KeyStroke key = readKey();
+    if (key.scan == scan::kEnd) return ScreenExit::kBack;
+    if (key.scan == scan::kEsc) return ScreenExit::kQuit;
+    if (help && isHelpKey(key)) help();
   }
+}
+
+ScreenSnapshot Kit::saveScreen() const {
+  const TextScreen& s = pc_.screen;
+  ScreenSnapshot snapshot;
+  snapshot.cells = s.cells();
+  snapshot.cursorX = s.cursorX();
+  snapshot.cursorY = s.cursorY();
+  snapshot.cursorStart = s.cursorStart();
+  snapshot.cursorEnd = s.cursorEnd();
+  snapshot.textAttribute = s.textAttribute();
+  snapshot.reportTitle = reportTitle;
+  snapshot.box = box;
+  return snapshot;
+}
+
+void Kit::restoreScreen(const ScreenSnapshot& snapshot) {
+  TextScreen& s = pc_.screen;
+  for (int i = 0; i < TextScreen::kCells; ++i) {
+    if (s.cell(i) != snapshot.cells[static_cast<std::size_t>(i)])
+      s.setCell(i, snapshot.cells[static_cast<std::size_t>(i)]);
+  }
+  s.setCursor(snapshot.cursorX, snapshot.cursorY);
+  s.setCursorShape(snapshot.cursorStart, snapshot.cursorEnd);
+  s.setTextAttribute(snapshot.textAttribute);
+  reportTitle = snapshot.reportTitle;
+  box = snapshot.box;
+  redrawClock();
 }
 
 void Kit::drawReportHeader(const SessionView& session) {

@@ -7,7 +7,10 @@
 // Positions are 1-based (column 1..80, row 1..25); attributes are PC text attribute bytes
 // (background * 16 + foreground, + 128 blinking); characters are code page 437 bytes.
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,19 +31,38 @@ inline constexpr std::uint8_t kLightShade = 176, kMediumShade = 177, kDarkShade 
 inline constexpr std::uint8_t kFullBlock = 219;
 }  // namespace cp437
 
+// The help key. It is a character, not a scan code: '/' shares its key and means nothing.
+inline bool isHelpKey(const KeyStroke& key) { return key.ch == '?'; }
+
+// Called where the help key is pressed; it shows its page and returns to the same screen.
+using HelpHook = std::function<void()>;
+
 // How a screen was left: back to the screen that opened it (End), or with Esc, which asks to
 // end the session (the command loop then asks " Quit (Y/N) ?").
 enum class ScreenExit { kBack, kQuit };
 
-// The key that ended a line entry.
-enum class EditEnd { kEnter, kEsc, kUp, kDown, kEnd };
+// The key that ended a line entry; kKey for one of the caller's own keys (EditOptions).
+enum class EditEnd { kEnter, kEsc, kUp, kDown, kEnd, kKey };
 
 // What the line editor hands back: the text typed (empty unless the entry ended with
-// Enter) and how the entry was left. A field of width 1 ends as with Enter on the first
-// character typed.
+// Enter or kKey) and how the entry was left. A field of width 1 ends as with Enter on the
+// first character typed.
 struct EditResult {
   std::string text;
   EditEnd end = EditEnd::kEnter;
+  std::uint8_t key = 0;  // kKey: its scan code
+};
+
+// What a caller may add to a line entry.
+struct EditOptions {
+  // Keys (scan codes) that end the entry with EditEnd::kKey, keeping the text typed so far,
+  // so that the caller can open a screen of its own and resume the entry afterwards.
+  std::span<const std::uint8_t> endKeys;
+  // The entry starts with this text already typed (as far as the field holds it).
+  std::string_view resumeText;
+  // Called for the help key instead of typing it; the entry then goes on with the text
+  // typed so far, as the help page leaves the screen as it was.
+  HelpHook help;
 };
 
 struct BoxParameters {
@@ -49,6 +71,17 @@ struct BoxParameters {
   std::uint8_t fillChar = ' ';
   std::uint8_t fillForeground = 0, fillBackground = 0;
   std::uint8_t frameForeground = 0, frameBackground = 0;
+};
+
+// Everything a screen drawn over another one must give back: the cells, the cursor, the
+// text attribute, and the kit's own title and box parameters.
+struct ScreenSnapshot {
+  std::array<std::uint16_t, TextScreen::kCells> cells{};
+  int cursorX = 1, cursorY = 1;
+  std::uint8_t cursorStart = 0, cursorEnd = 0;
+  std::uint8_t textAttribute = 0x07;
+  std::string reportTitle;
+  BoxParameters box;
 };
 
 class Kit {
@@ -121,19 +154,26 @@ class Kit {
 
   // --- Messages ---
   void showMessage(std::string_view text, bool wait);
-  bool askYesNo(std::string_view text);
+  // The question is cut to `width` characters (70 for the game's own questions; up to the
+  // 79 of the message line for a longer one).
+  bool askYesNo(std::string_view text, int width = 70);
   void showFinishedMessages();
-  // Waits for End (back) or Esc (quit asked).
-  ScreenExit showReturnLegend();
+  // Waits for End (back) or Esc (quit asked); the help key calls `help` when one is given.
+  ScreenExit showReturnLegend(const HelpHook& help = {});
   // The common header of the report screens: the session's area, store and period, and
   // reportTitle.
   void drawReportHeader(const SessionView& session);
+
+  // The screen as it is, and back to it (a help page over a screen, for instance). The
+  // clock is drawn again at once, so it shows the time of now, not of the snapshot.
+  ScreenSnapshot saveScreen() const;
+  void restoreScreen(const ScreenSnapshot& snapshot);
 
   // --- Line entry ---
   // One field of up to 78 characters, with the prompt (when not empty) written before it.
   EditResult editLine(std::uint8_t promptAttribute, int promptRow, int promptColumn,
                       std::uint8_t fieldAttribute, int fieldRow, int fieldColumn, int width,
-                      std::string_view prompt);
+                      std::string_view prompt, const EditOptions& options = {});
 
   // --- Clock ---
   void startClock(int x, int y, std::uint8_t attribute, bool fromZero);

@@ -20,7 +20,7 @@ bool typedCharacter(std::uint8_t ch) {
 
 EditResult Kit::editLine(std::uint8_t promptAttribute, int promptRow, int promptColumn,
                          std::uint8_t fieldAttribute, int fieldRow, int fieldColumn, int width,
-                         std::string_view prompt) {
+                         std::string_view prompt, const EditOptions& options) {
   width = std::clamp(width, 0, kMaxWidth);
   if (!prompt.empty()) poke(promptColumn, promptRow, promptAttribute, prompt);
   // The marker: a light red down arrow on the field's background.
@@ -30,16 +30,27 @@ EditResult Kit::editLine(std::uint8_t promptAttribute, int promptRow, int prompt
     poke(fieldColumn + position, fieldRow, attribute, std::string_view(&ch, 1));
   };
 
+  // Only the first pass resumes a text; Del starts again from an empty field.
+  std::string_view resume = options.resumeText;
   for (;;) {  // one pass per (re)start of the entry
     EditResult result;
     flushKeyboard();
     poke(fieldColumn, fieldRow, fieldAttribute,
          std::string(static_cast<std::size_t>(width), kUnderscore));
-    at(0, markerAttribute, marker);
     int length = 0;
+    for (const char ch : resume.substr(0, static_cast<std::size_t>(width))) {
+      result.text += ch;
+      at(length++, fieldAttribute, ch);
+    }
+    resume = {};
+    if (length < width) at(length, markerAttribute, marker);
     bool restart = false;
     while (!restart) {
       const KeyStroke key = readKey();
+      if (options.help && isHelpKey(key)) {
+        options.help();
+        continue;
+      }
       if (typedCharacter(key.ch)) {
         if (length >= width) {
           bell();
@@ -51,6 +62,12 @@ EditResult Kit::editLine(std::uint8_t promptAttribute, int promptRow, int prompt
         if (length < width) at(length, markerAttribute, marker);
         if (width == 1) return result;
         continue;
+      }
+      if (std::find(options.endKeys.begin(), options.endKeys.end(), key.scan) !=
+          options.endKeys.end()) {
+        result.end = EditEnd::kKey;
+        result.key = key.scan;
+        return result;
       }
       switch (key.scan) {
         case scan::kEsc:

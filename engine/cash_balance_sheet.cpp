@@ -24,10 +24,14 @@ void computeCashAndBalanceSheet(MarketState& m, int store, EngineWork& w) {
   r.notesPayable = r.notesPayable + dec.borrow - dec.repayLoan;
 
   // The ratio the previous period left chooses the rate.
-  if (r.netWorthToFixedAssets > F[130]) {
-    r.interestPaid = r.notesPayable * F[131] + r.fixedLiabilities * F[132];
-  } else {
-    r.interestPaid = r.notesPayable * F[133] + r.fixedLiabilities * F[132];
+  const Real6 rate = r.netWorthToFixedAssets > F[130] ? F[131] : F[133];
+  r.interestPaid = r.notesPayable * rate + r.fixedLiabilities * F[132];
+  StoreWorkingValues* v = w.capture != nullptr ? &w.capture->stores[store] : nullptr;
+  if (v != nullptr) {
+    v->notesPayable = r.notesPayable;
+    v->netWorthToFixedAssets = r.netWorthToFixedAssets;
+    v->interestRate = rate;
+    v->interestBeforeEmergency = r.interestPaid;
   }
 
   w.staffAndFixedCash =
@@ -41,9 +45,14 @@ void computeCashAndBalanceSheet(MarketState& m, int store, EngineWork& w) {
   if (r.cash < r.totalCashOutlay) {
     // The shortfall is lent at once, with its charge, and bears interest from next period.
     r.emergencyLoan = r.totalCashOutlay - r.cash;
-    r.interestPaid = r.interestPaid + r.emergencyLoan * F[134];
+    const Real6 charge = r.emergencyLoan * F[134];
+    r.interestPaid = r.interestPaid + charge;
     r.cash = 0;
-    r.notesPayable = r.notesPayable + r.emergencyLoan * F[134] + r.emergencyLoan;
+    r.notesPayable = r.notesPayable + charge + r.emergencyLoan;
+    if (v != nullptr) {
+      v->emergencyLoan = r.emergencyLoan;
+      v->emergencyCharge = charge;
+    }
   } else {
     r.cash = r.cash - r.totalCashOutlay;
   }

@@ -1,5 +1,7 @@
 #include "engine/department_sales.h"
 
+#include <initializer_list>
+
 #include "engine/staff_count.h"
 #include "records/no_io.h"
 
@@ -14,6 +16,40 @@ struct StockFactors {
 
 Real6 flooredAtZero(Real6 x) { return x > 0 ? x : Real6(0); }
 
+// Where department d's working values go, when they are kept.
+DepartmentWorkingValues* captured(EngineWork& w, int store, int d) {
+  return w.capture != nullptr ? &w.capture->stores[store].departments[d] : nullptr;
+}
+
+// The demand times each effect in turn, left to right as the department's formula is
+// written, keeping the demand after each.
+Real6 applyEffects(Real6 D, std::initializer_list<AppliedEffect> effects,
+                   DepartmentWorkingValues* v) {
+  for (const AppliedEffect& e : effects) {
+    D = D * e.value;
+    if (v != nullptr)
+      v->effects[static_cast<std::size_t>(v->effectCount++)] = {e.effect, e.value, D};
+  }
+  return D;
+}
+
+// Base demand and the market's figures it came from.
+void captureDemandStart(const MarketState& m, const EngineWork& w, int store, int d, Real6 D,
+                        DepartmentWorkingValues* v) {
+  if (v == nullptr) return;
+  v->potential = m.currentMarket.potential[d];
+  v->markupIndex = w.markupIndex[d][store];
+  v->avgMarkup = m.currentMarket.avgMarkup[d];
+  v->baseDemand = D;
+}
+
+// The demand after the effects (and, in department 3, the thin-stock cut), before the floor.
+void captureDemandEnd(Real6 D, Real6 floored, DepartmentWorkingValues* v) {
+  if (v == nullptr) return;
+  v->demandAfterThinStock = D;
+  v->demand = floored;
+}
+
 Real6 baseDemand(const MarketState& m, const StoreDetailRecord& r, int d, int storeCount) {
   const Real6 p = m.currentMarket.potential[d];
   return (p * 0.2_r6 + r.marketShare * storeCount * 0.2_r6 * p) / 2;
@@ -22,7 +58,7 @@ Real6 baseDemand(const MarketState& m, const StoreDetailRecord& r, int d, int st
 // Meets the demand D (deptCostOfGoods[d]) from the goods available. Department 3 takes its
 // shrinkage on the demand and has set goodsAvailable itself beforehand.
 void stockStep(StoreDetailRecord& r, const DecisionRecord& dec, int d, Real6 markupIndex,
-               const StockFactors& k, bool shrinkOnDemand) {
+               const StockFactors& k, bool shrinkOnDemand, DepartmentWorkingValues* v) {
   Real6 D = r.deptCostOfGoods[d];
   Real6& A = r.goodsAvailable[d];
   Real6& I = r.inventory[d];
@@ -31,6 +67,8 @@ void stockStep(StoreDetailRecord& r, const DecisionRecord& dec, int d, Real6 mar
   if (!shrinkOnDemand) A = dec.goodsOrdered[d] + I;
   M = shrinkOnDemand ? D * k.S : A * k.S;
   A = A - M;
+  Real6 shrinkage = M;
+  Real6 markdown = 0;
   if (A <= D) {
     r.deptStockOuts[d] = D - A;
     I = 0;
@@ -39,13 +77,24 @@ void stockStep(StoreDetailRecord& r, const DecisionRecord& dec, int d, Real6 mar
     r.deptStockOuts[d] = 0;
     I = A - D;
     if (I > k.T) {
-      M = (I - k.T) * k.R;
-      I = I - M;
-      M = M + (shrinkOnDemand ? D : A) / k.V * k.S;
+      markdown = (I - k.T) * k.R;
+      I = I - markdown;
+      shrinkage = (shrinkOnDemand ? D : A) / k.V * k.S;
+      M = markdown + shrinkage;
     }
   }
-  r.deptSales[d] = D * (markupIndex * 0.011_r6 + 1);
+  const Real6 salesFactor = markupIndex * 0.011_r6 + 1;
+  r.deptSales[d] = D * salesFactor;
   r.deptCostOfGoods[d] = D + M;
+  if (v != nullptr) {
+    v->goodsAvailable = A;
+    v->stockOuts = r.deptStockOuts[d];
+    v->soldAtCost = D;
+    v->shrinkage = shrinkage;
+    v->excessMarkdown = markdown;
+    v->salesFactor = salesFactor;
+    v->salesBeforeMarkdown = r.deptSales[d];
+  }
 }
 
 // G = avgMarkup[d] - markupIndex[d][s], kept as its size in deptMarkupGap[d]. Returns the
@@ -73,8 +122,10 @@ void department1(MarketState& m, int s, EngineWork& w) {
   StoreDetailRecord& r = m.storeRecords[s];
   const DecisionRecord& dec = m.submittedDecisions[s];
 
+  DepartmentWorkingValues* v = captured(w, s, 1);
   const Real6 g = markupGap(m, r, w, 1, s);
   Real6 D = baseDemand(m, r, 1, w.storeCount);
+  captureDemandStart(m, w, s, 1, D, v);
 
   // F19 when the store's markup is at or above the market's, F20 when below.
   if (g <= 0) {
@@ -113,10 +164,17 @@ void department1(MarketState& m, int s, EngineWork& w) {
     if (p > F[47]) w.promotionsEffect = F[48];
   }
 
-  D = D * w.promotionsEffect * w.saleItemsEffect[1] * r.satisfactionDepts134 *
-      w.saleItemsMixEffect * w.advertisingEffect * w.priceEffect[1];
+  D = applyEffects(D,
+                   {{DemandEffect::kPromotions, w.promotionsEffect, {}},
+                    {DemandEffect::kSaleItems, w.saleItemsEffect[1], {}},
+                    {DemandEffect::kSatisfaction, r.satisfactionDepts134, {}},
+                    {DemandEffect::kSaleItemsMix, w.saleItemsMixEffect, {}},
+                    {DemandEffect::kAdvertising, w.advertisingEffect, {}},
+                    {DemandEffect::kPrice, w.priceEffect[1], {}}},
+                   v);
   r.deptCostOfGoods[1] = flooredAtZero(D);
-  stockStep(r, dec, 1, w.markupIndex[1][s], {F[49], F[50], F[51], F[52]}, false);
+  captureDemandEnd(D, r.deptCostOfGoods[1], v);
+  stockStep(r, dec, 1, w.markupIndex[1][s], {F[49], F[50], F[51], F[52]}, false, v);
 }
 
 void department2(MarketState& m, int s, EngineWork& w) {
@@ -124,8 +182,10 @@ void department2(MarketState& m, int s, EngineWork& w) {
   StoreDetailRecord& r = m.storeRecords[s];
   const DecisionRecord& dec = m.submittedDecisions[s];
 
+  DepartmentWorkingValues* v = captured(w, s, 2);
   const Real6 g = markupGap(m, r, w, 2, s);
   Real6 D = baseDemand(m, r, 2, w.storeCount);
+  captureDemandStart(m, w, s, 2, D, v);
 
   w.priceEffect[2] = quadraticPriceEffect(g, F[53], F[54], F[55], F[56]);
 
@@ -156,10 +216,19 @@ void department2(MarketState& m, int s, EngineWork& w) {
     }
   }
 
-  D = D * r.satisfactionDept2 * w.promotionsEffect * w.advertisingEffect * w.priceEffect[2] *
-      w.saleItemsEffect[2] * r.satisfactionDepts134 * w.saleItemsMixEffect;
+  if (v != nullptr && D > 0) v->staffLoad = w.dept2StaffLoad;
+  D = applyEffects(D,
+                   {{DemandEffect::kDept2Staff, r.satisfactionDept2, {}},
+                    {DemandEffect::kPromotions, w.promotionsEffect, {}},
+                    {DemandEffect::kAdvertising, w.advertisingEffect, {}},
+                    {DemandEffect::kPrice, w.priceEffect[2], {}},
+                    {DemandEffect::kSaleItems, w.saleItemsEffect[2], {}},
+                    {DemandEffect::kSatisfaction, r.satisfactionDepts134, {}},
+                    {DemandEffect::kSaleItemsMix, w.saleItemsMixEffect, {}}},
+                   v);
   r.deptCostOfGoods[2] = flooredAtZero(D);
-  stockStep(r, dec, 2, w.markupIndex[2][s], {F[72], F[73], F[74], F[75]}, false);
+  captureDemandEnd(D, r.deptCostOfGoods[2], v);
+  stockStep(r, dec, 2, w.markupIndex[2][s], {F[72], F[73], F[74], F[75]}, false, v);
 }
 
 void department3(MarketState& m, int s, EngineWork& w) {
@@ -167,8 +236,10 @@ void department3(MarketState& m, int s, EngineWork& w) {
   StoreDetailRecord& r = m.storeRecords[s];
   const DecisionRecord& dec = m.submittedDecisions[s];
 
+  DepartmentWorkingValues* v = captured(w, s, 3);
   const Real6 g = markupGap(m, r, w, 3, s);
   Real6 D = baseDemand(m, r, 3, w.storeCount);
+  captureDemandStart(m, w, s, 3, D, v);
 
   w.priceEffect[3] = quadraticPriceEffect(g, F[76], F[77], F[78], F[79]);
 
@@ -179,16 +250,27 @@ void department3(MarketState& m, int s, EngineWork& w) {
     w.saleItemsEffect[3] = (n - F[80]) * F[84] + F[83];
   }
 
-  D = D * w.promotionsEffect * w.saleItemsMixEffect * r.satisfactionDepts134 *
-      w.saleItemsEffect[3] * w.advertisingEffect * w.priceEffect[3];
+  D = applyEffects(D,
+                   {{DemandEffect::kPromotions, w.promotionsEffect, {}},
+                    {DemandEffect::kSaleItemsMix, w.saleItemsMixEffect, {}},
+                    {DemandEffect::kSatisfaction, r.satisfactionDepts134, {}},
+                    {DemandEffect::kSaleItems, w.saleItemsEffect[3], {}},
+                    {DemandEffect::kAdvertising, w.advertisingEffect, {}},
+                    {DemandEffect::kPrice, w.priceEffect[3], {}}},
+                   v);
 
   // Thin stock on hand cuts the demand.
   r.goodsAvailable[3] = dec.goodsOrdered[3] + r.inventory[3];
   w.dept3StockHeadroom = r.goodsAvailable[3] - D;
   if (w.dept3StockHeadroom < F[85]) D = D - (F[85] - w.dept3StockHeadroom) * F[86];
+  if (v != nullptr) {
+    v->thinStockCut = true;
+    v->stockHeadroom = w.dept3StockHeadroom;
+  }
 
   r.deptCostOfGoods[3] = flooredAtZero(D);
-  stockStep(r, dec, 3, w.markupIndex[3][s], {F[87], F[88], F[89], F[90]}, true);
+  captureDemandEnd(D, r.deptCostOfGoods[3], v);
+  stockStep(r, dec, 3, w.markupIndex[3][s], {F[87], F[88], F[89], F[90]}, true, v);
 }
 
 void department4(MarketState& m, int s, EngineWork& w) {
@@ -196,8 +278,10 @@ void department4(MarketState& m, int s, EngineWork& w) {
   StoreDetailRecord& r = m.storeRecords[s];
   const DecisionRecord& dec = m.submittedDecisions[s];
 
+  DepartmentWorkingValues* v = captured(w, s, 4);
   const Real6 g = markupGap(m, r, w, 4, s);
   Real6 D = baseDemand(m, r, 4, w.storeCount);
+  captureDemandStart(m, w, s, 4, D, v);
 
   // One straight line in the signed gap, written on the gap's size for a dearer store.
   if (g <= 0) {
@@ -218,15 +302,27 @@ void department4(MarketState& m, int s, EngineWork& w) {
     w.saleItemsEffect[4] = F[98];
   }
 
-  D = D * w.priceEffect[4] * w.advertisingEffect * w.saleItemsEffect[4] * r.satisfactionDepts134 *
-      w.promotionsEffect * w.saleItemsMixEffect;
+  D = applyEffects(D,
+                   {{DemandEffect::kPrice, w.priceEffect[4], {}},
+                    {DemandEffect::kAdvertising, w.advertisingEffect, {}},
+                    {DemandEffect::kSaleItems, w.saleItemsEffect[4], {}},
+                    {DemandEffect::kSatisfaction, r.satisfactionDepts134, {}},
+                    {DemandEffect::kPromotions, w.promotionsEffect, {}},
+                    {DemandEffect::kSaleItemsMix, w.saleItemsMixEffect, {}}},
+                   v);
   r.deptCostOfGoods[4] = flooredAtZero(D);
-  stockStep(r, dec, 4, w.markupIndex[4][s], {F[99], F[100], F[101], F[102]}, false);
+  captureDemandEnd(D, r.deptCostOfGoods[4], v);
+  stockStep(r, dec, 4, w.markupIndex[4][s], {F[99], F[100], F[101], F[102]}, false, v);
 }
 
 }  // namespace
 
 void computeDepartmentSales(MarketState& m, int store, EngineWork& w) {
+  if (w.capture != nullptr) {
+    StoreWorkingValues& v = w.capture->stores[store];
+    v.marketShare = m.storeRecords[store].marketShare;
+    v.satisfactionDepts134 = m.storeRecords[store].satisfactionDepts134;
+  }
   m.storeRecords[store].advertisingCost = m.submittedDecisions[store].advertising;
   department1(m, store, w);
   department2(m, store, w);

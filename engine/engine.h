@@ -8,6 +8,7 @@
 #include "records/market_state.h"
 #include "records/one_based.h"
 #include "records/real6.h"
+#include "records/working_values.h"
 
 namespace blax {
 
@@ -31,6 +32,10 @@ struct EngineWork {
   Real6 dept2StaffLoad{};
   Real6 dept3StockHeadroom{};
   Real6 staffAndFixedCash{};
+
+  // Where the steps keep their working values as they form them; nullptr keeps none.
+  // Keeping them changes no result.
+  WorkingValues* capture = nullptr;
 };
 
 // One computation = computeMarketDemand, then computeStoreResults for s = 1..storeCount, then
@@ -51,9 +56,11 @@ void computeMarketTotals(MarketState& m, int storeCount, int currentPeriod, int 
 using AfterStoreHook = std::function<void(int store)>;
 
 // The whole chain, the one that every computation runs (the period end, a new market's
-// opening computation, blaxsim, the tests): computeMarketDemand, then for s = 1..storeCount
-// computeStoreResults and afterStore(s), then computeMarketTotals.
+// opening computation, a forecast, blaxsim, the tests): computeMarketDemand, then for
+// s = 1..storeCount computeStoreResults and afterStore(s), then computeMarketTotals. With
+// `capture`, it also receives the computation's working values (and nothing of an earlier
+// one); the market's figures are the same bit for bit either way.
 void runEngineComputation(MarketState& m, int storeCount, int currentPeriod, int areaIndex,
-                          const AfterStoreHook& afterStore = {});
+                          const AfterStoreHook& afterStore = {}, WorkingValues* capture = nullptr);
 
 }  // namespace blax

@@ -40,6 +40,10 @@ void computeMarketDemand(MarketState& m, int storeCount, EngineWork& w) {
                             market.avgMarkup[3] * F[9] + market.avgMarkup[4] * F[10];
   market.marketDemandFactor = demandFactorForPriceLevel(F, market.marketPriceLevel);
   for (int d = 1; d <= 4; ++d) market.potential[d] = F[159 + d] * market.marketDemandFactor;
+  if (w.capture != nullptr) {
+    w.capture->marketPriceLevel = market.marketPriceLevel;
+    w.capture->marketDemandFactor = market.marketDemandFactor;
+  }
 }
 
 }  // namespace blax

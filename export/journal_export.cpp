@@ -1,9 +1,11 @@
 #include "export/journal_export.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "export/decisions_csv.h"
 #include "export/results_csv.h"
+#include "game/market_rules.h"
 #include "records/field_names.h"
 
 namespace blax {
@@ -38,6 +40,35 @@ std::vector<AreaExport> collectAreas(JournalReader& journal, std::optional<char>
     if (!e.line.empty()) areas.push_back(std::move(e));
   }
   return areas;
+}
+
+std::optional<AreaExport> collectMarket(JournalReader& journal, std::int64_t marketId) {
+  const auto market = journal.market(marketId);
+  if (!market) return std::nullopt;
+  AreaExport e{*market, journal.lineage(market->id)};
+  if (e.line.empty()) return std::nullopt;
+  return e;
+}
+
+void writeMarketList(std::ostream& out, JournalReader& journal) {
+  out << "Market  Area  Stores  Started           Played  Game\n";
+  for (const JournalMarket& m : journal.markets()) {
+    const std::vector<JournalComputation> line = journal.lineage(m.id);
+    const auto latest = journal.latestMarket(m.areaLetter);
+    std::string time = formatSummaryTime(m.startTime);
+    std::string played = line.empty() ? "-" : std::to_string(line.back().computation);
+    played += " of " + std::to_string(m.gameLength);
+    std::string state = line.empty()               ? "no period computed"
+                        : line.back().gameFinished ? "finished"
+                                                   : "not finished";
+    if (latest && latest->id != m.id) state += ", replaced by a later market";
+    char row[128];
+    std::snprintf(row, sizeof row, "%6lld  %-4c  %6d  %-9s %5s  %8s  %s\n",
+                  static_cast<long long>(m.id), m.areaLetter, m.storeCount,
+                  formatSummaryDate(m.startDate).c_str(), time.c_str(), played.c_str(),
+                  state.c_str());
+    out << row;
+  }
 }
 
 void writeAreaResultsCsv(std::ostream& out, const AreaExport& area) {

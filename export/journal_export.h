@@ -3,6 +3,7 @@
 // of play (every computation from its start, not only the six periods the filebase keeps),
 // and the CSV files written from it.
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,6 +21,16 @@ struct AreaExport {
 // The latest market of one area, or of every area the journal holds, in area order; an
 // area whose market has no computation is left out.
 std::vector<AreaExport> collectAreas(JournalReader& journal, std::optional<char> only);
+
+// The market numbered `marketId` in the journal, whichever area it played in and whether or
+// not a later market of its area has replaced it; nullopt when the journal holds no such
+// market or none of its computations.
+std::optional<AreaExport> collectMarket(JournalReader& journal, std::int64_t marketId);
+
+// Every market the journal holds, one line each: its number, area, stores, start, the
+// periods played of its length, and whether it is finished, still going on, or replaced by
+// a later market of its area.
+void writeMarketList(std::ostream& out, JournalReader& journal);
 
 // One line per store per computation with every field of the store record: the columns of
 // blaxsim's results (computation, period, store, the fields).

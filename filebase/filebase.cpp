@@ -112,6 +112,32 @@ std::string fitMessageLine(std::string text) {
   return text;
 }
 
+namespace {
+
+// The group and mode of `like` for the open file `fd`; a step that is not allowed leaves
+// that part as it was.
+void shareAs(int fd, const struct stat& like) {
+  if (::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
+    // The group stays the creator's; the mode still says what the group may do.
+  }
+  if (::fchmod(fd, like.st_mode & 0666) != 0) {
+    // Left as created: then only the creator may write it.
+  }
+}
+
+}  // namespace
+
+void shareLikeFilebaseFiles(const std::filesystem::path& directory,
+                            const std::filesystem::path& path) {
+  struct stat like {};
+  if (!referenceFile(directory, like)) return;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) shareAs(fd, like);
+  ::close(fd);
+}
+
 void Filebase::fail(const char* name, const char* operation, const IoStatus& status) const {
   throw FatalError(status.code, std::string("I/O error on ") + name + " while " + operation + ": " +
                                     std::strerror(status.code));
@@ -127,15 +153,8 @@ int Filebase::openLockFile() const {
       const bool haveLike = referenceFile(directory_, like);
       fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, haveLike ? 0600 : 0666);
       if (fd >= 0) {
-        if (haveLike) {
-          // Another account of the group must be able to open it as the first one did.
-          if (::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
-            // The group stays the creator's; the mode still says what the group may do.
-          }
-          if (::fchmod(fd, like.st_mode & 0666) != 0) {
-            // Left as created: then only the creator may write it, which flock does not need.
-          }
-        }
+        // Another account of the group must be able to open it as the first one did.
+        if (haveLike) shareAs(fd, like);
         return fd;
       }
       if (errno == EEXIST) continue;  // made by another program in between

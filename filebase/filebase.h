@@ -58,6 +58,13 @@ inline constexpr std::size_t kMessageLineWidth = 76;
 // The text cut to the message line, ending in "..." where it had to be cut.
 std::string fitMessageLine(std::string text);
 
+// Gives the file `path` beside the filebase of `directory` the group (where the caller may)
+// and the read and write permissions of the filebase's files, so that the other accounts of
+// a class that share the folder can use it as they use the filebase. Nothing changes when
+// there is no filebase file yet, or `path` is not a regular file (a link is not followed).
+void shareLikeFilebaseFiles(const std::filesystem::path& directory,
+                            const std::filesystem::path& path);
+
 struct StartupResult {
   enum class Kind {
     kOk,

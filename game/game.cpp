@@ -4,10 +4,15 @@
 
 #include "console/histograms.h"
 #include "console/title.h"
+#include "game/forecast.h"
 #include "game/main_screen.h"
 #include "game/turn.h"
+#include "journal/journal_reader.h"
 #include "platform/scan_codes.h"
 #include "reports/decision_form.h"
+#include "reports/explain_screen.h"
+#include "reports/forecast_screen.h"
+#include "reports/help.h"
 #include "reports/number_format.h"
 #include "reports/reports.h"
 
@@ -19,6 +24,8 @@ constexpr const char* kTitlePicture = "blax31x.PCX";
 constexpr const char* kStoreNumberQuestion = "Store No. ? ";
 constexpr const char* kInactiveStore = "Inactive store.";
 constexpr const char* kQuitQuestion = " Quit (Y/N) ?";
+constexpr const char* kGameOver =
+    "GAME OVER: that was the last period.  Press ESC, then Y, for END OF GAME.";
 
 bool isCommandKey(std::uint8_t scan) {
   switch (scan) {
@@ -33,6 +40,7 @@ bool isCommandKey(std::uint8_t scan) {
     case scan::kC:
     case scan::kB:
     case scan::kN:
+    case scan::kW:
     case scan::kF1:
     case scan::kF2:
     case scan::kF3:
@@ -118,7 +126,9 @@ void Game::commandLoop() {
   for (;;) {
     if (executeCommand(command) == ScreenExit::kQuit && kit_.askYesNo(kQuitQuestion)) return;
     do {
-      command = kit_.readKey().scan;
+      const KeyStroke key = kit_.readKey();
+      if (isHelpKey(key)) showHelp(kit_, viewOf(session_), mainScreenHelp());
+      command = key.scan;
     } while (!isCommandKey(command));
   }
 }
@@ -152,7 +162,13 @@ ScreenExit Game::executeCommand(std::uint8_t scanCode) {
       if (session_.gameFinished) {
         kit_.showFinishedMessages();
       } else if (requireStore()) {
-        exit = runDecisionForm(kit_, viewOf(session_), *market_);
+        FormForecast forecast;
+        if (forecastEnabled_) {
+          forecast.open = [this] { return forecastScreen(); };
+        } else {
+          forecast.switchedOff = true;
+        }
+        exit = runDecisionForm(kit_, viewOf(session_), *market_, forecast);
       }
       drawMainScreen(kit_, session_);
       return exit;
@@ -173,6 +189,10 @@ ScreenExit Game::executeCommand(std::uint8_t scanCode) {
     case scan::kH:
       showHistogramScreen();
       return exit;
+    case scan::kW:
+      exit = explainCommand();
+      drawMainScreen(kit_, session_);
+      return exit;
     case scan::kF1:
     case scan::kF2:
     case scan::kF3:
@@ -188,6 +208,47 @@ ScreenExit Game::executeCommand(std::uint8_t scanCode) {
     default:  // 0, the first pass of the loop
       return exit;
   }
+}
+
+ScreenExit Game::explainCommand() {
+  if (!requireStore()) return ScreenExit::kBack;
+  if (!session_.lastComputation) {
+    kit_.showMessage("No reasons kept for period " +
+                         formatInteger(market_->historyRecords[1].periodNumber, 2) +
+                         ": the market's journal has no entry for it.",
+                     true);
+    return ScreenExit::kBack;
+  }
+  return showExplanation(kit_, viewOf(session_), *session_.lastComputation, session_.currentStore,
+                         ExplainOrigin::kComputed);
+}
+
+void Game::recallWorkingValues() {
+  if (!session_.continuingMarket || journal_ == nullptr) return;
+  try {
+    JournalReader reader(journal_->database());
+    const std::vector<JournalComputation> loaded = reader.computations(journal_->sessionId());
+    // The session's first row is the state as loaded; its parent, the computation whose
+    // history the filebase gave back.
+    if (loaded.empty() || loaded.front().kind != "loaded" || loaded.front().parentId == 0) return;
+    const std::optional<JournalComputation> computed = reader.computation(loaded.front().parentId);
+    if (!computed || computed->state.storeCount != session_.storeCount) return;
+    std::optional<WorkingValues> values = reader.workingValues(*computed);
+    if (!values) return;
+    session_.lastComputation = std::move(values);
+    for (int s = 1; s <= session_.storeCount; ++s) {
+      session_.computedDecisions[s] = submittedDecisionsOf(computed->state, s);
+    }
+  } catch (const sql::SqlError&) {
+    // The journal never stops the game: W then says that nothing is kept.
+  }
+}
+
+ScreenExit Game::forecastScreen() {
+  const int s = session_.currentStore;
+  const std::optional<Forecast> forecast = forecastPeriod(*market_, session_, s);
+  if (!forecast) return ScreenExit::kBack;
+  return showForecast(kit_, viewOf(session_), market_->storeRecords[s], forecast->values, s);
 }
 
 void Game::showHistogramScreen() {
@@ -263,6 +324,7 @@ void Game::periodEnd() {
   drawStoreSelector(kit_, session_);
   drawTrendIndicators(kit_, session_);
   kit_.write(34, 18, 0x70, formatInteger(session_.currentPeriod, 2));
+  if (result.lastPeriod) kit_.showMessage(kGameOver, true);
 }
 
 void Game::shutDown() {

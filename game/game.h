@@ -73,6 +73,9 @@ class Game {
   const std::vector<std::string>& summaryLines() const { return summaryLines_; }
   // The start-up stamp texts the period ends record (YYMMDD, hhmm).
   void setStartStamp(std::string date, std::string time);
+  // Every new market of this run lasts `periods` (9..26) instead of a drawn length;
+  // nullopt draws it.
+  void setNewMarketLength(std::optional<int> periods) { newMarketLength_ = periods; }
   // Told of every turn from now on (not owned; nullptr for none), after the journal.
   void observeTurns(TurnObserver* observer) { observers_.second = observer; }
   // For tests: how the journal is opened when the market start sequence opens it.
@@ -80,6 +83,8 @@ class Game {
   // The journal of this run; nullptr before the start sequence opened it, or when there is
   // none to be had.
   MarketJournal* journal() { return journal_.get(); }
+  // The decision form's forecast key; a teacher may switch it off for a run.
+  void setForecastEnabled(bool enabled) { forecastEnabled_ = enabled; }
 
  private:
   // nullopt when the step succeeded; otherwise its message has been shown.
@@ -90,6 +95,13 @@ class Game {
   void showHistogramScreen();
   ScreenExit reportCommand(ScreenExit (*report)(Kit&, const SessionView&, const MarketState&));
   bool requireStore();
+  // Key W: why the selected store's last computed figures are what they are.
+  ScreenExit explainCommand();
+  // F9 in the decision form: the selected store's forecast.
+  ScreenExit forecastScreen();
+  // A continued market: the working values and decisions of the computation it was saved
+  // after, from the journal when it kept them.
+  void recallWorkingValues();
 
   void drawSummaryWindow();
   void drawMenuLegend();
@@ -132,6 +144,8 @@ class Game {
   std::unique_ptr<MarketJournal> journal_;
   TurnObservers observers_;
   TurnObserver* observer_ = &observers_;
+  std::optional<int> newMarketLength_;
+  bool forecastEnabled_ = true;
   std::vector<std::string> summaryLines_;
   int summaryTop_ = 1;
   int summaryBottom_ = 1;

@@ -119,6 +119,20 @@ std::optional<int> chooseNewMarketArea(const ActivitySummaries& slots, std::stri
   return oldest;
 }
 
+std::optional<UnfinishedGame> unfinishedGame(const ActivitySummaries& slots, int areaIndex) {
+  if (areaIndex < 0 || areaIndex > 6) return std::nullopt;
+  const ActivitySummaryRecord& first = slots[firstSlotOfArea(areaIndex)];
+  if (first.periodsInGame == 0 || first.gameFinished == 'Y') return std::nullopt;
+  return UnfinishedGame{static_cast<char>('A' + areaIndex), first.periodsFinished,
+                        first.periodsInGame};
+}
+
+std::string replaceQuestion(const UnfinishedGame& game) {
+  return std::string("Market area ") + game.areaLetter + " holds an unfinished game (" +
+         std::to_string(game.periodsPlayed) + " of " + std::to_string(game.gameLength) +
+         " periods).  Replace it (Y/N) ?";
+}
+
 int gameLengthForDraw(int r, int extra) {
   struct Band {
     int upTo;

@@ -41,6 +41,19 @@ std::vector<std::string> buildSummaryLines(const MarketState& market);
 // when no area qualifies.
 std::optional<int> chooseNewMarketArea(const ActivitySummaries& slots, std::string_view nowStamp);
 
+// The game an area holds while it is neither unused nor finished: what a new market taking
+// the area would replace.
+struct UnfinishedGame {
+  char areaLetter = 'A';
+  int periodsPlayed = 0;  // periods computed so far
+  int gameLength = 0;
+};
+std::optional<UnfinishedGame> unfinishedGame(const ActivitySummaries& slots, int areaIndex);
+
+// The question asked before a new market replaces it, e.g. "Market area B holds an unfinished
+// game (3 of 14 periods).  Replace it (Y/N) ?".
+std::string replaceQuestion(const UnfinishedGame& game);
+
 // The game length for the draw r (0..100); `extra` (0..5) is the second draw that spreads
 // the middle band over 15..20 periods.
 int gameLengthForDraw(int r, int extra);

@@ -60,6 +60,7 @@ Game::MarketStart Game::runMarketStart() {
 
   filebase_.loadArea(market, session_.areaLetter, session_.storeCount);
   openMarket(market, session_, observer_);
+  recallWorkingValues();
   showJournalFailure();
   return MarketStart::kReady;
 }
@@ -167,6 +168,10 @@ bool Game::askNewMarket(bool& quitAsked) {
     return false;
   }
   if (quitAsked) return false;
+  // The area's game is not finished (all seven areas are in use): it goes only when asked.
+  if (const std::optional<UnfinishedGame> held = unfinishedGame(market.activitySummaries, *area)) {
+    if (!kit_.askYesNo(replaceQuestion(*held), 79)) return false;
+  }
 
   const char letter = static_cast<char>('A' + *area);
   const std::string countPrompt =
@@ -200,8 +205,12 @@ bool Game::askNewMarket(bool& quitAsked) {
     } while (entry.text == " ");
     choice.managerName[i] = entry.text;
   }
-  pc_.random.randomize();
-  choice.gameLength = drawGameLength(pc_.random);
+  if (newMarketLength_) {
+    choice.gameLength = *newMarketLength_;
+  } else {
+    pc_.random.randomize();
+    choice.gameLength = drawGameLength(pc_.random);
+  }
   return startNewMarket(market, session_, choice) == StartResult::kStarted;
 }
 

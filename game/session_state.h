@@ -5,10 +5,13 @@
 // saved; the market itself is MarketState, which the filebase keeps.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/trend.h"
 #include "records/one_based.h"
+#include "records/records.h"
+#include "records/working_values.h"
 
 namespace blax {
 
@@ -23,6 +26,12 @@ struct SessionState {
   OneBased<bool, 4> decisionsSubmitted{};
   OneBased<std::string, 4> managerName{};  // each padded with blanks to 16 characters
   TrendState trend;
+  // The engine's working values of the market's last computed period, when known: kept by
+  // this run's computations, or read back from the market's journal.
+  std::optional<WorkingValues> lastComputation;
+  // The decisions that computation read, store by store: a forecast keeps every rival at
+  // them. A continued market starts with the decisions it was saved with.
+  OneBased<DecisionRecord, 4> computedDecisions{};
   // The start-up stamp (YYMMDD, hhmm) that new markets and period ends write to the
   // activity summaries: one moment for the whole run.
   std::string startDate;

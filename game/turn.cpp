@@ -100,10 +100,14 @@ void openMarket(MarketState& market, SessionState& session, TurnObserver* observ
   const int areaIndex = checkedAreaIndex(session);
   if (!session.continuingMarket) {
     setUpNewMarket(market, session.areaLetter, session.storeCount);
-    runEngineComputation(market, session.storeCount, session.currentPeriod, areaIndex);
+    WorkingValues values;
+    runEngineComputation(market, session.storeCount, session.currentPeriod, areaIndex, {}, &values);
+    session.lastComputation = values;
   } else {
     market.currentMarket = market.historyRecords[1];
+    session.lastComputation.reset();
   }
+  session.computedDecisions = market.submittedDecisions;
   initTrendIndicators(market, session.trend, session.storeCount);
   for (int s = 1; s <= session.storeCount; ++s) session.decisionsSubmitted[s] = false;
   session.currentStore = 0;
@@ -147,8 +151,12 @@ PeriodEndResult endPeriod(MarketState& market, SessionState& session, TurnObserv
   }
 
   const int areaIndex = checkedAreaIndex(session);
-  runEngineComputation(market, session.storeCount, session.currentPeriod, areaIndex,
-                       [&](int s) { setTrendIndicators(market, session.trend, s); });
+  WorkingValues values;
+  runEngineComputation(
+      market, session.storeCount, session.currentPeriod, areaIndex,
+      [&](int s) { setTrendIndicators(market, session.trend, s); }, &values);
+  session.lastComputation = values;
+  session.computedDecisions = market.submittedDecisions;
 
   const int firstSlot = firstSlotOfArea(areaIndex);
   for (int s = 1; s <= session.storeCount; ++s) {

@@ -75,8 +75,10 @@ ContinueResult continueMarket(const MarketState& market, SessionState& session, 
 
 // Once the area's records are in memory: a new market gets its opening position and one
 // computation (history slot 1 completed for period 1; no trend marks, no summary slot
-// touched); a continued one works on history slot 1. Then every trend mark is '=' against
-// the stores' present figures, no store has committed and none is selected.
+// touched), whose working values the session keeps; a continued one works on history slot
+// 1 and knows no working values. Then every trend mark is '=' against the stores' present
+// figures, the submitted decisions are the computed ones, no store has committed and none
+// is selected.
 void openMarket(MarketState& market, SessionState& session, TurnObserver* observer = nullptr);
 
 // --- Playing ---
@@ -109,9 +111,10 @@ struct PeriodEndResult {
   bool lastPeriod = false;         // kComputed: it was the game's last; the game is finished
 };
 // End: the engine computes the period for every store, each store's trend marks are set,
-// the area's summary slots take the period, net worth and start stamp, the commits are
-// cleared, no store is selected, and the session moves on to the next period (finished
-// after the last).
+// the session keeps the computation's working values and the decisions it read, the area's
+// summary slots take the period, net worth and start stamp, the commits are cleared, no
+// store is selected, and the session moves on to the next period (finished after the
+// last).
 PeriodEndResult endPeriod(MarketState& market, SessionState& session,
                           TurnObserver* observer = nullptr);
 

@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <system_error>
 #include <utility>
 
+#include "filebase/filebase.h"
 #include "journal/fingerprint.h"
 #include "journal/schema.h"
+#include "records/working_values.h"
 
 namespace blax {
 
@@ -155,6 +158,20 @@ void insertStoreResults(sql::Database& db, std::int64_t computation, const AreaS
   }
 }
 
+// The engine's working values of the computation just made, when the session has them.
+void insertWorkingValues(sql::Database& db, std::int64_t computation,
+                         const std::optional<WorkingValues>& values) {
+  if (!values) return;
+  sql::Statement insert(db,
+                        "INSERT INTO working_values (computation_id, store, department, name,"
+                        " value) VALUES (?, ?, ?, ?, ?)");
+  for (const WorkingValueRow& row : workingValueRows(*values)) {
+    insert.reset();
+    insert.bind(1, computation).bind(2, row.store).bind(3, row.department);
+    insert.bind(4, std::string_view(row.name)).bind(5, row.value).run();
+  }
+}
+
 }  // namespace
 
 std::string journalFailureReason(const sql::SqlError& error) {
@@ -213,6 +230,14 @@ std::unique_ptr<MarketJournal> MarketJournal::open(const std::filesystem::path& 
     db.exec("PRAGMA busy_timeout = " + std::to_string(kBusyTimeoutMs));
     db.exec(kSettings);
     upgradeJournal(db, 0);
+    // The accounts that share a class folder must all be able to write the journal, as they
+    // write the filebase: it and its log and index take the filebase files' group and mode
+    // (SQLite creates them for the creator alone).
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::filesystem::path file = path;
+      file += suffix;
+      shareLikeFilebaseFiles(directory, file);
+    }
     if (opening.kind != JournalOpening::Kind::kMovedAside) {
       opening.kind = JournalOpening::Kind::kCreated;
     }
@@ -373,6 +398,9 @@ void MarketJournal::onMarketStarted(const MarketState& market, const SessionStat
     sessionId_ = id;
     lastComputation_ = insertComputation(session.continuingMarket ? "loaded" : "opening", parent,
                                          session.currentPeriod - 1, session.gameFinished, snapshot);
+    if (!session.continuingMarket) {
+      insertWorkingValues(db_, lastComputation_, session.lastComputation);
+    }
   });
 }
 
@@ -407,6 +435,7 @@ void MarketJournal::onComputed(const MarketState& market, const SessionState& se
     const AreaSnapshot snapshot = snapshotOf(market, session.areaIndex(), session.storeCount);
     lastComputation_ =
         insertComputation("period", lastComputation_, period, session.gameFinished, snapshot);
+    insertWorkingValues(db_, lastComputation_, session.lastComputation);
   });
 }
 

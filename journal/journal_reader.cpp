@@ -174,6 +174,23 @@ std::optional<JournalComputation> JournalReader::computation(std::int64_t id) {
   return std::move(found.front());
 }
 
+std::optional<WorkingValues> JournalReader::workingValues(const JournalComputation& computation) {
+  if (db_->integer("SELECT count(*) FROM sqlite_master WHERE name = 'working_values'") == 0) {
+    return std::nullopt;
+  }
+  sql::Statement s(*db_,
+                   "SELECT store, department, name, value FROM working_values"
+                   " WHERE computation_id = ?");
+  s.bind(1, computation.id);
+  std::vector<WorkingValueRow> rows;
+  while (s.step()) {
+    rows.push_back(
+        {static_cast<int>(s.integer(0)), static_cast<int>(s.integer(1)), s.text(2), s.real(3)});
+  }
+  if (rows.empty()) return std::nullopt;
+  return workingValuesFromRows(computation.period, computation.state.storeCount, rows);
+}
+
 std::vector<JournalComputation> JournalReader::lineage(std::int64_t marketId) {
   std::int64_t latest = 0;
   for (const JournalSession& s : sessions(marketId)) {

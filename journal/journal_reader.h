@@ -13,6 +13,7 @@
 #include "journal/snapshot.h"
 #include "journal/sqlite.h"
 #include "records/one_based.h"
+#include "records/working_values.h"
 
 namespace blax {
 
@@ -81,6 +82,10 @@ class JournalReader {
   // computation number, in order. A continued session's loaded state stands in for nothing:
   // the computation it was loaded from is in the line.
   std::vector<JournalComputation> lineage(std::int64_t marketId);
+  // The engine's working values of a computation (an opening or a period end); nullopt when
+  // the journal kept none for it (a journal of version 1 kept none at all) or they are
+  // damaged.
+  std::optional<WorkingValues> workingValues(const JournalComputation& computation);
 
  private:
   JournalReader(std::unique_ptr<sql::Database> owned)

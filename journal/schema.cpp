@@ -103,6 +103,21 @@ CREATE INDEX computations_of_session ON computations (session_id);
          storeResultsTable();
 }
 
+// Version 2: the engine's working values of each computation, as named numbers (the names
+// of records/working_values.h).
+const char* version2() {
+  return R"(
+CREATE TABLE working_values (
+  computation_id INTEGER NOT NULL REFERENCES computations,
+  store INTEGER NOT NULL CHECK (store BETWEEN 0 AND 4),
+  department INTEGER NOT NULL CHECK (department BETWEEN 0 AND 4),
+  name TEXT NOT NULL,
+  value REAL NOT NULL,
+  PRIMARY KEY (computation_id, store, department, name)
+) WITHOUT ROWID;
+)";
+}
+
 }  // namespace
 
 std::string columnName(const RecordField& f) {
@@ -130,6 +145,7 @@ void upgradeJournal(sql::Database& db, int fromVersion) {
     db.exec("PRAGMA application_id = " + std::to_string(kJournalApplicationId));
     db.exec(version1());
   }
+  if (fromVersion < 2) db.exec(version2());
   db.exec("PRAGMA user_version = " + std::to_string(kJournalVersion));
   t.commit();
 }

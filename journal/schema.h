@@ -12,7 +12,7 @@
 
 namespace blax {
 
-inline constexpr int kJournalVersion = 1;
+inline constexpr int kJournalVersion = 2;
 inline constexpr std::int64_t kJournalApplicationId = 0x424C4158;  // "BLAX"
 
 // A record field as a column: deptSales[2] -> deptSales_2.

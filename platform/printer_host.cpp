@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -177,7 +178,7 @@ bool programFound(const std::string& program) {
 // Hands the page to the print service's submit command, run directly with its arguments;
 // its own output is discarded so that it cannot disturb the screen.
 bool submitToQueue(const std::string& program, const std::string& queue,
-                   std::span<const std::uint8_t> bytes) {
+                   std::span<const std::uint8_t> bytes, int stallMs) {
   int sv[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
 
@@ -203,17 +204,33 @@ bool submitToQueue(const std::string& program, const std::string& queue,
     return false;
   }
 
-  bool ok = writeAll(sv[0], bytes, true);
-  const int writeErrno = errno;
+  // A submit command that stops reading, or never ends (a hung print service), must not
+  // freeze the game: the page is given up like one for a printer that stopped taking bytes.
+  const int flags = ::fcntl(sv[0], F_GETFL);
+  bool ok = flags >= 0 && ::fcntl(sv[0], F_SETFL, flags | O_NONBLOCK) == 0 &&
+            writeWithin(sv[0], bytes, stallMs);
+  int failure = errno;
   ::close(sv[0]);
 
   int status = 0;
-  pid_t waited;
-  do {
-    waited = ::waitpid(pid, &status, 0);
-  } while (waited < 0 && errno == EINTR);
+  pid_t waited = 0;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(stallMs);
+  for (;;) {
+    waited = ::waitpid(pid, &status, WNOHANG);
+    if (waited != 0 && !(waited < 0 && errno == EINTR)) break;
+    if (Clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (ok) failure = ETIMEDOUT;
+      ok = false;
+      waited = pid;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (!ok) {
-    errno = writeErrno;
+    errno = failure;
     return false;
   }
   if (waited < 0) return false;
@@ -312,7 +329,7 @@ bool HostPrinterPorts::write(std::span<const std::uint8_t> bytes) {
     case Destination::kFile:
       return appendFile(target_, bytes);
     case Destination::kQueue:
-      return submitToQueue(options_.lpProgram, target_, bytes);
+      return submitToQueue(options_.lpProgram, target_, bytes, options_.stallTimeoutMs);
     case Destination::kInvalid:
       break;
   }

@@ -31,7 +31,8 @@ struct HostPrinterOptions {
   std::string deviceRoot = "/dev";     // where lp0.. and usb/lp0.. are looked for
   std::string lpProgram = "lp";        // the print service's submit command
   // A printer device or FIFO that takes no byte for this long while a page is sent counts
-  // as off-line: the page is not printed.
+  // as off-line, and so does a queue's submit command that takes no byte or does not end
+  // within this long: the page is not printed.
   int stallTimeoutMs = 5000;
 };
 

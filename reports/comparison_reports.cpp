@@ -49,7 +49,7 @@ ScreenExit showNetWorthComparison(Kit& kit, const SessionView& session, const Ma
   }
   kit.setTextAttribute(N);
 
-  return endReport(kit);
+  return endReport(kit, session, ReportHelp::kNetWorthComparison);
 }
 
 ScreenExit showShareOfMarket(Kit& kit, const SessionView& session, const MarketState& market) {
@@ -80,7 +80,7 @@ ScreenExit showShareOfMarket(Kit& kit, const SessionView& session, const MarketS
   }
   kit.setTextAttribute(N);
 
-  return endReport(kit);
+  return endReport(kit, session, ReportHelp::kShareOfMarket);
 }
 
 ScreenExit showPastPerformance(Kit& kit, const SessionView& session, const MarketState& market) {
@@ -89,7 +89,7 @@ ScreenExit showPastPerformance(Kit& kit, const SessionView& session, const Marke
   const int periods = std::min<int>(session.currentPeriod, 6);
   if (periods == 0) {
     kit.showMessage(" THERE IS NO PAST PERFORMANCE TO DISPLAY", true);
-    return endReport(kit);
+    return endReport(kit, session, ReportHelp::kPastPerformance);
   }
   kit.showMessage(" CURRENT Period on Left --- Up to 6 PREVIOUS Periods on Right", false);
   kit.setTextAttribute(N);
@@ -140,7 +140,7 @@ ScreenExit showPastPerformance(Kit& kit, const SessionView& session, const Marke
   }
   kit.setTextAttribute(N);
 
-  return endReport(kit);
+  return endReport(kit, session, ReportHelp::kPastPerformance);
 }
 
 }  // namespace blax

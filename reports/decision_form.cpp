@@ -11,6 +11,7 @@
 #include "console/session_view.h"
 #include "platform/scan_codes.h"
 #include "records/market_state.h"
+#include "reports/help.h"
 #include "reports/number_format.h"
 
 namespace blax {
@@ -76,6 +77,12 @@ constexpr std::array<FieldLayout, 18> kFieldTable = {{
 }};
 
 const FieldLayout& layoutOf(int row) { return kFieldTable[static_cast<std::size_t>(row - 5)]; }
+
+// F9, and Alt+9 for terminals that keep the function keys for themselves (as Alt+1..Alt+4
+// and Alt+0 stand for the store keys).
+constexpr std::uint8_t kAlt9 = 128;
+constexpr std::uint8_t kForecastKeys[] = {scan::kF9, kAlt9};
+bool isForecastKey(std::uint8_t scan) { return scan == scan::kF9 || scan == kAlt9; }
 
 // The record field a row edits, as a number for display.
 struct FieldValue {
@@ -185,16 +192,25 @@ bool staffCountValid(int current, std::int16_t pending) {
 
 class DecisionForm {
  public:
-  DecisionForm(Kit& kit, const SessionView& session, MarketState& market)
-      : kit_(kit), session_(session), market_(market), s_(session.currentStore) {}
+  DecisionForm(Kit& kit, const SessionView& session, MarketState& market,
+               const FormForecast& forecast)
+      : kit_(kit),
+        session_(session),
+        market_(market),
+        s_(session.currentStore),
+        forecast_(forecast) {}
 
   ScreenExit run() {
-    drawForm(kit_, session_, market_, s_);
+    draw();
     for (;;) {
-      const std::uint8_t key = kit_.readKey().scan;
-      if (key == scan::kEsc) return ScreenExit::kQuit;
-      if (key == scan::kEnd) return ScreenExit::kBack;
-      if (key == scan::kEnter) break;
+      const KeyStroke key = kit_.readKey();
+      if (key.scan == scan::kEsc) return ScreenExit::kQuit;
+      if (key.scan == scan::kEnd) return ScreenExit::kBack;
+      if (key.scan == scan::kEnter) break;
+      if (isHelpKey(key)) showHelp(kit_, session_, decisionFormHelp());
+      if (isForecastKey(key.scan) && hasForecastKey() && openForecast() == ScreenExit::kQuit) {
+        return ScreenExit::kQuit;
+      }
     }
     if (session_.decisionsSubmitted[s_]) {
       kit_.showMessage("Your calculations are completed, NO FURTHER INPUT for this period.", true);
@@ -207,10 +223,16 @@ class DecisionForm {
  private:
   ScreenExit fieldLoop() {
     int row = kFirstRow;
+    std::string resume;  // what was typed into the field when a forecast opened
     for (;;) {
       const FieldLayout& f = layoutOf(row);
+      EditOptions options;
+      if (hasForecastKey()) options.endKeys = kForecastKeys;
+      options.resumeText = resume;
+      options.help = [&] { showHelp(kit_, session_, decisionFieldHelp(row)); };
       const EditResult entry = kit_.editLine(0x07, row, f.editColumn, kFieldAttribute, row,
-                                             f.editColumn, f.editWidth, "");
+                                             f.editColumn, f.editWidth, "", options);
+      resume.clear();
       switch (entry.end) {
         case EditEnd::kEsc:
           return ScreenExit::kQuit;
@@ -227,8 +249,33 @@ class DecisionForm {
         case EditEnd::kEnter:
           if (enter(row, entry.text)) row = row == kLastRow ? kFirstRow : row + 1;
           break;
+        case EditEnd::kKey:
+          if (openForecast() == ScreenExit::kQuit) return ScreenExit::kQuit;
+          resume = entry.text;
+          break;
       }
     }
+  }
+
+  bool hasForecastKey() const { return forecast_.switchedOff || forecast_.open; }
+
+  void draw() {
+    drawForm(kit_, session_, market_, s_);
+    if (!hasForecastKey()) return;
+    kit_.write(60, 23, 0x4F, " F9 ");
+    kit_.write(64, 23, 0x07, forecast_.switchedOff ? " FORECAST OFF" : " FORECAST");
+  }
+
+  // The forecast screen, then the form drawn again; an open field draws itself again when
+  // its entry resumes.
+  ScreenExit openForecast() {
+    if (!forecast_.open) {
+      message("The forecast is switched off for this run.");
+      return ScreenExit::kBack;
+    }
+    const ScreenExit exit = forecast_.open();
+    if (exit == ScreenExit::kBack) draw();
+    return exit;
   }
 
   // Handles Enter on `row` with the text typed; true when the entry is accepted.
@@ -266,6 +313,7 @@ class DecisionForm {
   const SessionView& session_;
   MarketState& market_;
   int s_;
+  const FormForecast& forecast_;
   std::int16_t pendingDept2_ = 0;
   std::int16_t pendingDepts134_ = 0;
 };
@@ -280,9 +328,10 @@ void drawDecisionLegend(Kit& kit) {
   kit.write(63, 25, 0x4F, kEscLabel);
 }
 
-ScreenExit runDecisionForm(Kit& kit, const SessionView& session, MarketState& market) {
+ScreenExit runDecisionForm(Kit& kit, const SessionView& session, MarketState& market,
+                           const FormForecast& forecast) {
   if (session.currentStore < 1 || session.currentStore > 4) return ScreenExit::kBack;
-  return DecisionForm(kit, session, market).run();
+  return DecisionForm(kit, session, market, forecast).run();
 }
 
 }  // namespace blax

@@ -10,6 +10,7 @@
 
 #include "console/kit.h"
 #include "records/real6.h"
+#include "reports/help.h"
 #include "reports/number_format.h"
 
 namespace blax {
@@ -57,6 +58,10 @@ inline void beginReport(Kit& kit, const SessionView& session, std::string_view t
   kit.setTextAttribute(kNormalAttribute);
 }
 inline ScreenExit endReport(Kit& kit) { return kit.showReturnLegend(); }
+// The same for a report with a help page: the help key shows it over the report.
+inline ScreenExit endReport(Kit& kit, const SessionView& session, ReportHelp help) {
+  return kit.showReturnLegend([&] { showHelp(kit, session, reportHelp(help)); });
+}
 
 // The store label of the comparison reports: " t " in reportAttributeA.
 inline void storeLabel(ReportLine& line, const Kit& kit, int store, std::uint8_t after) {

@@ -50,7 +50,7 @@ ScreenExit showBalanceSheet(Kit& kit, const SessionView& session, const MarketSt
       .blanks(10)
       .fixed(sd.netWorth, 6, 0);
 
-  return endReport(kit);
+  return endReport(kit, session, ReportHelp::kBalanceSheet);
 }
 
 ScreenExit showCashManagement(Kit& kit, const SessionView& session, const MarketState& market) {
@@ -109,7 +109,7 @@ ScreenExit showCashManagement(Kit& kit, const SessionView& session, const Market
       .attr(H)
       .fixed(sd.emergencyLoan, 6, 0);
 
-  return endReport(kit);
+  return endReport(kit, session, ReportHelp::kCashManagement);
 }
 
 ScreenExit showGeneralReport(Kit& kit, const SessionView& session, const MarketState& market) {
@@ -168,7 +168,7 @@ ScreenExit showGeneralReport(Kit& kit, const SessionView& session, const MarketS
       .text("NUMBER OF CUSTOMERS ................   ")
       .integer(sd.customerCount, 5);
 
-  return endReport(kit);
+  return endReport(kit, session, ReportHelp::kGeneralReport);
 }
 
 ScreenExit showOperatingStatement(Kit& kit, const SessionView& session, const MarketState& market) {
@@ -267,7 +267,7 @@ ScreenExit showOperatingStatement(Kit& kit, const SessionView& session, const Ma
       .blanks(5)
       .fixed(sd.netProfitPercent, 4, 1);
 
-  return endReport(kit);
+  return endReport(kit, session, ReportHelp::kOperatingStatement);
 }
 
 }  // namespace blax

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package blax_<version>_<arch>.deb in the folder given as $1 (default
 # build-deb/): a release build with Debian's hardening flags, the programs in /usr/games where
-# Debian keeps games, and the package's dependencies read from the programs.
+# Debian keeps games, and the package's dependencies read from the programs and the window
+# module.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$root/build-deb"}
@@ -13,8 +14,11 @@ export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
 eval "$(dpkg-buildflags --export=sh)"
 # CMake reads no CPPFLAGS: the fortify flags go with the compiler flags.
 export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS"
+# The window module goes into the package's private folder under the multiarch library
+# folder, /usr/lib/<triplet>/blax/, which is no folder of ldconfig's.
 cmake --fresh -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBLAX_TESTS=OFF \
-  -DBLAX_BENCH=OFF -DCMAKE_INSTALL_BINDIR=games >/dev/null
+  -DBLAX_BENCH=OFF -DCMAKE_INSTALL_BINDIR=games \
+  -DCMAKE_INSTALL_LIBDIR="lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 (cd "$dir" && cpack -G DEB >/dev/null)
 ls "$dir"/blax_*.deb

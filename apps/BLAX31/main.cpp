@@ -1,6 +1,7 @@
 // BLAX31: the game, played in the terminal it is started from (or in a window of its own),
 // on the filebase in the current directory.
 
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "blax_version.h"
@@ -30,17 +32,38 @@ constexpr std::string_view kUsage =
     "picture blax31x.PCX in the current directory.\n"
     "\n"
     "options:\n"
+    "  --periods N  every new market of this run lasts N periods, 9 to 26 (without it\n"
+    "               the length is drawn at random from 9 to 26); a continued market\n"
+    "               keeps its own length\n"
     "  --window     play in a window of its own instead of the terminal\n"
     "               (BLAX_FRONTEND=window does the same)\n"
+    "  --no-forecast\n"
+    "               switch off the forecast (F9) of the decision form for this run\n"
     "  --help       show this text\n"
-    "  --version    show the version\n";
+    "  --version    show the version\n"
+    "\n"
+    "In the game, ? shows help for the screen you are on.\n";
+
+constexpr int kFewestPeriods = 9;
+constexpr int kMostPeriods = 26;
 
 // What the command line asks for; nothing is done while it is read.
 struct Options {
   bool help = false;
   bool version = false;
   bool window = false;
+  std::optional<int> periods;
+  bool noForecast = false;
 };
+
+// The number of periods --periods was given; nullopt unless it is a whole number 9..26.
+std::optional<int> parsePeriods(std::string_view text) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (n < kFewestPeriods || n > kMostPeriods) return std::nullopt;
+  return n;
+}
 
 // nullopt after an error message on standard error.
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -53,6 +76,25 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       options.version = true;
     } else if (arg == "--window") {
       options.window = true;
+    } else if (arg == "--periods" || arg.starts_with("--periods=")) {
+      std::string_view value;
+      if (arg != "--periods") {
+        value = arg.substr(std::string_view("--periods=").size());
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        std::cerr << "BLAX31: --periods needs a number of periods, 9 to 26\n\n" << kUsage;
+        return std::nullopt;
+      }
+      options.periods = parsePeriods(value);
+      if (!options.periods) {
+        std::cerr << "BLAX31: --periods must be a whole number from 9 to 26, not '" << value
+                  << "'\n\n"
+                  << kUsage;
+        return std::nullopt;
+      }
+    } else if (arg == "--no-forecast") {
+      options.noForecast = true;
     } else {
       std::cerr << "BLAX31: unknown option: " << arg << "\n\n" << kUsage;
       return std::nullopt;
@@ -103,6 +145,8 @@ int main(int argc, char** argv) {
     int code = 0;
     {
       blax::Game game(window ? window->pc() : terminal->pc(), std::filesystem::current_path());
+      game.setNewMarketLength(options->periods);
+      game.setForecastEnabled(!options->noForecast);
       code = game.run();
     }
     restore();

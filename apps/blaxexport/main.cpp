@@ -2,15 +2,19 @@
 // computation and the decisions of every period, as CSV files or as one workbook.
 
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "blax_version.h"
+#include "export/debrief.h"
 #include "export/journal_export.h"
 #include "export/workbook.h"
 
@@ -50,6 +54,37 @@ bool writeXlsx(const std::string& file, const Areas& areas, std::string& error) 
   return blax::writeWorkbook(file, areas, error);
 }
 
+// The class report is of one market: the one market chosen, or nothing written.
+bool oneMarket(const Areas& areas, std::string& error) {
+  if (areas.size() == 1) return true;
+  std::string letters;
+  for (const blax::AreaExport& a : areas) {
+    letters += (letters.empty() ? "" : ", ") + std::string(1, a.market.areaLetter);
+  }
+  error = "the journal holds markets of areas " + letters +
+          ": the class report is of one market, chosen with --area X or --market N";
+  return false;
+}
+
+bool writeDebriefPdf(const std::string& file, const Areas& areas, std::string& error) {
+  return oneMarket(areas, error) && blax::writeDebriefPdf(file, blax::debriefOf(areas[0]), error);
+}
+
+bool writeDebriefText(const std::string& file, const Areas& areas, std::string& error) {
+  if (!oneMarket(areas, error)) return false;
+  if (file == "-") {
+    blax::writeDebriefText(std::cout, blax::debriefOf(areas[0]));
+    std::cout.flush();
+    if (!std::cout) error = "standard output cannot be written";
+    return static_cast<bool>(std::cout);
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  blax::writeDebriefText(out, blax::debriefOf(areas[0]));
+  out.close();
+  if (!out) error = file + ": cannot be written";
+  return static_cast<bool>(out);
+}
+
 // The forms the export can take, each an option naming where it goes; another form is one
 // more entry here.
 struct Form {
@@ -71,11 +106,22 @@ constexpr Form kForms[] = {
      "                   decisions and a chart of each store's net worth, and a\n"
      "                   sheet that ranks the stores",
      writeXlsx},
+    {"--pdf", "FILE",
+     "write the class report of one market as a PDF: the ranking,\n"
+     "                   a chart and the figures of each store's sales, gross\n"
+     "                   margin, net profit, net worth and market share over every\n"
+     "                   period, and each store's decisions per period",
+     writeDebriefPdf},
+    {"--text", "FILE",
+     "write the same class report as plain text (80 columns) for a\n"
+     "                   terminal or a screen reader; - writes it to standard output",
+     writeDebriefText},
 };
 
 std::string usage() {
   std::string text =
-      "usage: blaxexport [options] --csv DIR | --xlsx FILE ...\n"
+      "usage: blaxexport [options] --csv DIR | --xlsx FILE | --pdf FILE | --text FILE\n"
+      "       blaxexport [--journal FILE] --list\n"
       "\n"
       "Writes what the market journal holds about each market area: every period of the\n"
       "whole game, not only the six the filebase keeps.\n"
@@ -83,7 +129,10 @@ std::string usage() {
       "options:\n"
       "  --journal FILE   the market journal (default: BIJOURNL.DB in the current\n"
       "                   directory)\n"
-      "  --area X         only market area X (A-G); default: every area in the journal\n";
+      "  --area X         only market area X (A-G); default: every area in the journal\n"
+      "  --market N       only the market numbered N in the journal (--list shows them),\n"
+      "                   a game that a later market of its area replaced too\n"
+      "  --list           list the markets the journal holds\n";
   for (const Form& f : kForms) {
     std::string left = "  " + std::string(f.option) + " " + std::string(f.value);
     left.resize(19, ' ');
@@ -102,9 +151,15 @@ int usageError(const std::string& message) {
 
 }  // namespace
 
+// Under LeakSanitizer: fontconfig, which cairo asks for the report's fonts, keeps its
+// configuration until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
   std::string journalPath = "BIJOURNL.DB";
   std::optional<char> area;
+  std::optional<std::int64_t> marketId;
+  bool list = false;
   std::vector<std::pair<const Form*, std::string>> outputs;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -115,6 +170,10 @@ int main(int argc, char** argv) {
     if (arg == "--version") {
       std::cout << "blaxexport " << blax::kVersion << "\n";
       return 0;
+    }
+    if (arg == "--list") {
+      list = true;
+      continue;
     }
     if (i + 1 >= argc) return usageError("unknown option or missing value: " + std::string(arg));
     const std::string value = argv[++i];
@@ -132,6 +191,15 @@ int main(int argc, char** argv) {
       area = letter;
       continue;
     }
+    if (arg == "--market") {
+      std::int64_t n = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n < 1) {
+        return usageError("--market must be a market's number (see --list), not '" + value + "'");
+      }
+      marketId = n;
+      continue;
+    }
     const Form* form = nullptr;
     for (const Form& f : kForms) {
       if (arg == f.option) form = &f;
@@ -139,7 +207,10 @@ int main(int argc, char** argv) {
     if (form == nullptr) return usageError("unknown option: " + std::string(arg));
     outputs.emplace_back(form, value);
   }
-  if (outputs.empty()) return usageError("say what to write: --csv DIR or --xlsx FILE");
+  if (area && marketId) return usageError("--area and --market each choose the markets: give one");
+  if (outputs.empty() && !list) {
+    return usageError("say what to write: --csv DIR, --xlsx FILE, --pdf FILE or --text FILE");
+  }
 
   std::string error;
   auto journal = blax::JournalReader::open(journalPath, error);
@@ -148,10 +219,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    const Areas areas = blax::collectAreas(*journal, area);
+    if (list) {
+      blax::writeMarketList(std::cout, *journal);
+      if (outputs.empty()) return 0;
+    }
+    Areas areas;
+    if (marketId) {
+      if (auto one = blax::collectMarket(*journal, *marketId)) areas.push_back(std::move(*one));
+    } else {
+      areas = blax::collectAreas(*journal, area);
+    }
     if (areas.empty()) {
       std::cerr << "blaxexport: " << journalPath << ": the journal holds no computed market"
-                << (area ? std::string(" of area ") + *area : std::string()) << "\n";
+                << (marketId ? " numbered " + std::to_string(*marketId)
+                    : area   ? std::string(" of area ") + *area
+                             : std::string())
+                << "\n";
       return 1;
     }
     for (const auto& [form, target] : outputs) {

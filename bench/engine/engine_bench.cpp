@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+#include "game/forecast.h"
 #include "game/simulated_market.h"
 #include "records/real6.h"
 #include "records/records.h"
@@ -36,6 +38,41 @@ void BM_PeriodEndFourStores(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PeriodEndFourStores);
+
+// A four-store market two periods in, the first store with decisions of its own.
+blax::SimulatedMarket marketInPlay() {
+  blax::SimulatedMarket sim = blax::startSimulatedMarket(shippedFactors(), 4);
+  blax::playPeriod(sim);
+  blax::playPeriod(sim);
+  sim.market.workingDecisions[1].marginPercent[2] = 44;
+  sim.market.workingDecisions[1].advertising = 1200;
+  return sim;
+}
+
+// F9 in the form: the engine on a copy of the market, with its working values.
+void BM_ForecastFourStores(benchmark::State& state) {
+  const blax::SimulatedMarket sim = marketInPlay();
+  for (auto _ : state) {
+    auto forecast = blax::forecastPeriod(sim.market, sim.session, 1);
+    benchmark::DoNotOptimize(forecast);
+  }
+}
+BENCHMARK(BM_ForecastFourStores);
+
+// One computation of the same market on a copy, with and without its working values kept.
+void engineOnACopy(benchmark::State& state, bool keep) {
+  const blax::SimulatedMarket sim = marketInPlay();
+  blax::WorkingValues values;
+  for (auto _ : state) {
+    blax::MarketState copy = sim.market;
+    blax::runEngineComputation(copy, 4, sim.session.currentPeriod, 0, {}, keep ? &values : nullptr);
+    benchmark::DoNotOptimize(copy.storeRecords[4].netWorth);
+  }
+}
+void BM_EngineFourStores(benchmark::State& s) { engineOnACopy(s, false); }
+void BM_EngineFourStoresKeepingWorkingValues(benchmark::State& s) { engineOnACopy(s, true); }
+BENCHMARK(BM_EngineFourStores);
+BENCHMARK(BM_EngineFourStoresKeepingWorkingValues);
 
 // Operands with varied exponents and signs, like a period's figures.
 template <class T>
@@ -103,6 +140,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
+      const auto x = times_.find(a), y = times_.find(b);
+      if (x == times_.end() || y == times_.end() || y->second <= 0) return;
+      std::cout << what << ": " << x->second / y->second << "\n";
+    };
+    // A frame at 60 Hz, in the benchmarks' unit (ns).
+    times_["one frame at 60 Hz"] = 1e9 / 60;
+    ratio("forecast, 4 stores / one frame at 60 Hz", "BM_ForecastFourStores", "one frame at 60 Hz");
+    ratio("forecast / the engine alone", "BM_ForecastFourStores", "BM_EngineFourStores");
+    ratio("engine keeping its working values / not", "BM_EngineFourStoresKeepingWorkingValues",
+          "BM_EngineFourStores");
     for (const char* op : {"Add", "Multiply", "Divide"}) {
       const auto real6 = times_.find(std::string("BM_Real6") + op);
       const auto dbl = times_.find(std::string("BM_Double") + op);

@@ -1,19 +1,24 @@
 #!/usr/bin/python3
-"""Window back end benchmark, beside the terminal back end, in one run. Both programs show a
-full text screen with the clock ticking and wait for a key: window_bench in a window on a
-virtual X display (Xvfb), terminal_bench in tmux at 80 x 25. Reports:
+"""Window back end benchmark, beside the terminal back end, in one run. Both show a full
+text screen with the clock ticking and wait for a key: window_bench in a window on a virtual
+X display (Xvfb), opened through the window module as the programs open it, and
+window_bench --terminal in tmux at 80 x 25. Reports:
   1. CPU used over the same 10 s by each (window goal: at most 0.5 % of one core), and the
      ratio window / terminal;
   2. key to frame in the window: from the key pressed through the X server's test extension
      to the window holding the changed cell, 20 times (goal: within one frame, 16.7 ms);
   3. peak memory (VmHWM) of each (window goal: at most 40 MB), and the ratio.
-Then 1 and 3 again for a window of 1440 x 1080 on a larger display.
+Then 1 and 3 again for a window of 1440 x 1080 on a larger display, and last
+  4. the window's start, from the program started to its first frame shown, and its peak
+     memory then: through the module against window_bench_linked, which has SDL2 linked in
+     as the programs had before the module (median of 15 starts each, taken in turn).
 
-Usage: bench/window/run.py [BUILD_DIR]   (builds window_bench and terminal_bench)"""
+Usage: bench/window/run.py [BUILD_DIR]   (builds window_bench and window_bench_linked)"""
 
 import ctypes
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -102,15 +107,15 @@ def run(build, screen, work, measure_keys):
                               env=env, stdin=subprocess.DEVNULL)
     tmux = ["tmux", "-L", "blax-window-bench-%d" % os.getpid(), "-f", "/dev/null"]
     subprocess.run(tmux + ["new-session", "-d", "-s", "b", "-x", "80", "-y", "25",
-                           "TERM=tmux-256color %s wait %s; sleep 600"
-                           % (os.path.join(build, "bench/terminal/terminal_bench"),
+                           "TERM=tmux-256color %s --terminal %s; sleep 600"
+                           % (os.path.join(build, "bench/window/window_bench"),
                               terminal_ack)], check=True)
     try:
         wait_line(window_ack, "ready")
         wait_line(terminal_ack, "ready")
         pane = int(subprocess.run(tmux + ["list-panes", "-t", "b", "-F", "#{pane_pid}"],
                                   check=True, capture_output=True, text=True).stdout)
-        terminal = int(subprocess.run(["pgrep", "-P", str(pane), "terminal_bench"],
+        terminal = int(subprocess.run(["pgrep", "-P", str(pane), "window_bench"],
                                       capture_output=True, text=True).stdout.split()[0])
         time.sleep(1.5)  # past the first screens and the first clock seconds
         w0, t0 = cpu_ns(window.pid), cpu_ns(terminal)
@@ -152,17 +157,53 @@ def run(build, screen, work, measure_keys):
         xvfb.wait()
 
 
+def starts(build, work, count=15):
+    xvfb, display = start_xvfb(1024, 768)
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env.update(DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    programs = {"through the module": "window_bench", "SDL2 linked in": "window_bench_linked"}
+    times = {what: [] for what in programs}
+    peaks = {what: [] for what in programs}
+    ack = os.path.join(work, "start.ack")
+    try:
+        for _ in range(count):
+            for what, name in programs.items():
+                if os.path.exists(ack):
+                    os.remove(ack)
+                started = time.time_ns()
+                p = subprocess.Popen([os.path.join(build, "bench/window", name), ack], env=env,
+                                     stdin=subprocess.DEVNULL)
+                try:
+                    shown = wait_line(ack, "ready")
+                    times[what].append((shown - started) / 1e6)
+                    peaks[what].append(peak_kb(p.pid) / 1024)
+                finally:
+                    p.terminate()
+                    p.wait()
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    module, linked = (statistics.median(times[w]) for w in programs)
+    module_mb, linked_mb = (statistics.median(peaks[w]) for w in programs)
+    print("== the window's start, median of %d" % count)
+    print("  4. to the first frame: through the module %.1f ms, SDL2 linked in %.1f ms: "
+          "ratio %.2f" % (module, linked, module / linked))
+    print("     peak memory then: through the module %.1f MB, SDL2 linked in %.1f MB: "
+          "ratio %.2f" % (module_mb, linked_mb, module_mb / linked_mb))
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
     for tool in ("Xvfb", "xdotool", "tmux"):
         if shutil.which(tool) is None:
             raise SystemExit("%s is needed" % tool)
-    subprocess.run(["cmake", "--build", build, "--target", "window_bench", "terminal_bench"],
+    subprocess.run(["cmake", "--build", build, "--target", "window_bench", "window_bench_linked"],
                    check=True, stdout=subprocess.DEVNULL)
     work = tempfile.mkdtemp(prefix="blax-window-bench-")
     try:
         run(build, (1024, 768), work, True)  # the window comes up at 720 x 540
         run(build, (2560, 1440), work, False)  # a larger screen: 1440 x 1080
+        starts(build, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

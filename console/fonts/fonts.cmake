@@ -15,3 +15,5 @@ add_custom_command(
   COMMENT "Converting the fonts")
 target_sources(blax_console PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/font_tables.cpp)
 blax_library(blax_text_font ${CMAKE_CURRENT_BINARY_DIR}/text_font.cpp)
+# The window module, a shared object, links it.
+set_target_properties(blax_text_font PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -3,17 +3,10 @@
 // is opened for each tone and closed after it, so nothing plays (or runs) in between; where
 // there is no device the tone is silent and nothing is reported.
 
-#include <cstdint>
-#include <vector>
-
 #include "platform/events.h"
 #include "platform/speaker.h"
 
 namespace blax::window {
-
-// `ms` milliseconds of a square wave of `hz` at `rate` samples a second, 16-bit mono, the
-// first half of each period high.
-std::vector<std::int16_t> squareWave(int hz, int ms, int rate);
 
 class WindowSpeaker : public Speaker {
  public:

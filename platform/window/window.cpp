@@ -478,7 +478,7 @@ class WindowBackend final : public WindowPc, public EventPump {
 
 }  // namespace
 
-std::unique_ptr<WindowPc> openWindow(WindowOptions options) {
+std::unique_ptr<WindowPc> openSdlWindow(WindowOptions options) {
   return std::make_unique<WindowBackend>(std::move(options));
 }
 

@@ -76,8 +76,15 @@ class WindowPc {
   virtual std::uint32_t windowId() const = 0;
 };
 
-// Throws WindowUnavailable when there is no display (neither X11 nor Wayland) or no window
-// can be opened on it, and when the window front end is not built in.
+// The window, for a program: through the window module, loaded now from the program's own
+// installation (platform/window/module_loader.h). Throws WindowUnavailable when there is no
+// display (neither X11 nor Wayland) or no window can be opened on it, when the module is
+// missing, cannot be loaded or comes from another build, and when the window front end is
+// not built in.
 std::unique_ptr<WindowPc> openWindow(WindowOptions options);
+
+// The window back end in this process, which must link SDL2: what the module hands out, and
+// what the window's own tests open. Throws WindowUnavailable as openWindow does.
+std::unique_ptr<WindowPc> openSdlWindow(WindowOptions options);
 
 }  // namespace blax

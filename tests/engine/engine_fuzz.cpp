@@ -118,9 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.staffDept2 < 1 || r.staffDept2 > 254) std::abort();
     if (r.staffDepts134 < 1 || r.staffDepts134 > 254) std::abort();
   }
+  // Again, keeping the working values this time: the figures must not change.
   MarketState again = start;
+  WorkingValues values;
   for (int period = 1; period <= periods; ++period) {
-    runEngineComputation(again, storeCount, period, 6);
+    runEngineComputation(again, storeCount, period, 6, {}, &values);
   }
   if (!(again == m)) std::abort();
   return 0;

@@ -212,7 +212,7 @@ def main():
                 (["--journal", journal, "--area", "Z", "--csv", out], 2,
                  "--area must be a letter A-G"),
                 (["--journal", journal], 2, "say what to write"),
-                (["--journal", journal, "--pdf", "x.pdf"], 2, "unknown option: --pdf")):
+                (["--journal", journal, "--ods", "x.ods"], 2, "unknown option: --ods")):
             done = run([blaxexport] + args)
             check(done.returncode == code and text in done.stderr,
                   "blaxexport %s: exit %d, %r" % (args, done.returncode, done.stderr))

@@ -191,6 +191,38 @@ TEST(CommandLoop, TheLastPeriodFinishesTheGame) {
   EXPECT_EQ(f.text(6, 3, 11), " BLAX INC. ");
 }
 
+TEST(CommandLoop, AfterTheLastPeriodTheGameSaysItIsOver) {
+  const std::string over =
+      "GAME OVER: that was the last period.  Press ESC, then Y, for END OF GAME.";
+  {
+    // Shown after the period's own message, waiting for its key like it.
+    LoopFixture waiting("F1 F10 x F2 F10 x End", 2);
+    waiting.session().gameLength = 1;
+    EXPECT_FALSE(waiting.loop());
+    EXPECT_EQ(waiting.text(1, 25, 60),
+              "Decision Evaluation for Period  1 now Completed for Review. ");
+    LoopFixture f("F1 F10 x F2 F10 x End x", 2);
+    f.session().gameLength = 1;
+    EXPECT_FALSE(f.loop());
+    EXPECT_EQ(f.text(1, 25, static_cast<int>(over.size())), over);
+    EXPECT_EQ(f.text(77, 25, 3), "***");
+    EXPECT_EQ(f.attr(1, 25), 0x74);
+  }
+  {
+    // Esc then leads to the quit question, whose Y ends the loop for the END OF GAME screen.
+    LoopFixture f("F1 F10 x F2 F10 x End x Esc y", 2);
+    f.session().gameLength = 1;
+    EXPECT_TRUE(f.loop());
+  }
+  {
+    // Not after an earlier period.
+    LoopFixture f("F1 F10 x F2 F10 x End x", 2);
+    f.session().gameLength = 2;
+    EXPECT_FALSE(f.loop());
+    EXPECT_EQ(f.messageLine(), "");
+  }
+}
+
 TEST(CommandLoop, HistogramKeyDoesNothingWithoutThePicture) {
   for (bool mono : {false, true}) {
     LoopFixture before("F1", 2);

@@ -155,6 +155,23 @@ TEST(NewMarketArea, FreeThenFinishedThenLeastRecentlyPlayed) {
   }
 }
 
+TEST(UnfinishedGame, OnlyAnAreaInUseWhoseGameGoesOn) {
+  ActivitySummaryRecord playing = used("930301", "1200");
+  playing.periodsFinished = 3;
+  playing.periodsInGame = 14;
+  const ActivitySummaries slots =
+      areas({slot('A', 1, 0, 0, 0), playing, used("930301", "1200", 'Y')});
+  EXPECT_FALSE(unfinishedGame(slots, 0));  // never used
+  EXPECT_FALSE(unfinishedGame(slots, 2));  // finished
+  EXPECT_FALSE(unfinishedGame(slots, 7));
+  const std::optional<UnfinishedGame> b = unfinishedGame(slots, 1);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(replaceQuestion(*b),
+            "Market area B holds an unfinished game (3 of 14 periods).  Replace it (Y/N) ?");
+  EXPECT_EQ(replaceQuestion({'G', 0, 26}),
+            "Market area G holds an unfinished game (0 of 26 periods).  Replace it (Y/N) ?");
+}
+
 TEST(GameLength, EveryBandEdge) {
   struct Case {
     int r, extra, length;

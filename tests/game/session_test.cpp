@@ -434,6 +434,74 @@ TEST_F(SessionTest, NoAreaFreeThisMinuteStaysInTheMenu) {
   }
 }
 
+TEST_F(SessionTest, AnUnfinishedGameIsReplacedOnlyWhenAskedTo) {
+  // All seven areas in use; B, played least recently, has 3 of its 14 periods behind it.
+  patchRecord<SystemLogRecord>(file("BISYSLOG.DAT"), 0,
+                               [](SystemLogRecord& l) { l.lastGameKey.assign("G 2"); });
+  for (std::size_t a = 0; a < 7; ++a) {
+    patchRecord<ActivitySummaryRecord>(file("BI0LG.DAT"), a * 4, [a](ActivitySummaryRecord& r) {
+      r.numberOfStores = 2;
+      r.periodsInGame = a == 1 ? 14 : 12;
+      r.periodsFinished = a == 1 ? 3 : 5;
+      r.gameFinished = 'N';
+      r.lastPlayedDate.assign(a == 1 ? "930227" : "930301");
+      r.lastPlayedTime.assign("1200");
+    });
+  }
+  const std::string question =
+      "Market area B holds an unfinished game (3 of 14 periods).  Replace it (Y/N) ?";
+  const auto summaries = fileBytes(file("BI0LG.DAT"));
+  {
+    Program asked(dir.path(), "Enter 1");
+    EXPECT_EQ(asked.run(), -1);
+    EXPECT_EQ(asked.text(1, 25, 79), question + "  ");
+    EXPECT_EQ(asked.hp.attrAt(1, 25), 0x74);
+  }
+  {
+    // N: back at the menu, nothing changed; the menu works as before.
+    Program no(dir.path(), "Enter 1 n");
+    EXPECT_EQ(no.run(), -1);
+    EXPECT_EQ(no.text(30, 20, 16), "START NEW MARKET");
+    EXPECT_EQ(no.text(1, 25, 24), "  Enter your choice ... ");
+    EXPECT_EQ(no.game.session().storeCount, 0);
+    EXPECT_EQ(no.game.market().activitySummaries[5].periodsFinished, 3);
+    Program left(dir.path(), "Enter 1 x n Esc");  // other keys wait for the answer
+    EXPECT_EQ(left.run(), 0);
+    EXPECT_EQ(fileBytes(file("BI0LG.DAT")), summaries);
+  }
+  {
+    Program yes(dir.path(), "Enter 1 y");
+    EXPECT_EQ(yes.run(), -1);
+    EXPECT_EQ(yes.text(1, 20, 26), "Market area assigned is B.");
+  }
+  {
+    // A finished game goes without a question.
+    patchRecord<ActivitySummaryRecord>(file("BI0LG.DAT"), 4 * 4,
+                                       [](ActivitySummaryRecord& r) { r.gameFinished = 'Y'; });
+    Program finished(dir.path(), "Enter 1");
+    EXPECT_EQ(finished.run(), -1);
+    EXPECT_EQ(finished.text(1, 20, 26), "Market area assigned is E.");
+  }
+}
+
+TEST_F(SessionTest, TheRunsGameLengthGoesToEveryNewMarket) {
+  {
+    Program r(dir.path(), newMarketKeys({"Ann", "Ben"}) + " Esc y y");
+    r.game.setNewMarketLength(9);
+    r.hp.random().script({100});  // a draw would give 26
+    EXPECT_EQ(r.run(), 0);
+    EXPECT_EQ(r.game.session().gameLength, 9);
+    EXPECT_EQ(recordIn<ActivitySummaryRecord>(file("BI0LG.DAT"), 0).periodsInGame, 9);
+  }
+  {
+    // A continued market keeps its own length.
+    Program cont(dir.path(), "Enter 2 a", kLater);
+    cont.game.setNewMarketLength(20);
+    EXPECT_EQ(cont.run(), -1);
+    EXPECT_EQ(cont.game.session().gameLength, 9);
+  }
+}
+
 TEST_F(SessionTest, SummaryScrollsOverMoreThanTwelveLines) {
   patchRecord<SystemLogRecord>(file("BISYSLOG.DAT"), 0,
                                [](SystemLogRecord& l) { l.lastGameKey.assign("D 5"); });

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "filebase/filebase.h"
 #include "game/simulated_market.h"
 #include "journal/fingerprint.h"
 #include "journal/journal_reader.h"
+#include "journal/schema.h"
 #include "tests/game/game_fixture.h"
 #include "tests/journal/fault_vfs.h"
 
@@ -127,7 +131,7 @@ TEST_F(JournalTest, KeepsAMarketFromItsStartWithEveryCommitAndComputation) {
   journal->onSessionEnded(sim.market, sim.session, true);
   journal.reset();
 
-  EXPECT_EQ(one(db(), "PRAGMA user_version"), "1");
+  EXPECT_EQ(one(db(), "PRAGMA user_version"), std::to_string(kJournalVersion));
   EXPECT_EQ(one(db(), "PRAGMA application_id"), std::to_string(0x424C4158));
   EXPECT_EQ(one(db(), "PRAGMA journal_mode"), "wal");
 
@@ -381,6 +385,30 @@ TEST_F(JournalTest, AnEmptyFileBecomesTheJournal) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "BIJOURNL.DB.bad"));
 }
 
+// A class's shared folder: every account of the group writes the filebase, and so must be
+// able to write the journal that the first account's game made beside it.
+TEST_F(JournalTest, ANewJournalTakesTheGroupAndModeOfTheFilebasesFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving files to another group needs root here";
+  constexpr unsigned kGroup = 100;  // a group the creator belongs to besides its own
+  const mode_t oldMask = ::umask(022);
+  for (const char* f : {kSystemLogFile, kActivitySummaryFile}) {
+    writeBytes(dir.path() / f, {});
+    ASSERT_EQ(::chmod((dir.path() / f).c_str(), 0664), 0);
+    ASSERT_EQ(::chown((dir.path() / f).c_str(), 0, kGroup), 0);
+  }
+  auto journal = open();
+  ::umask(oldMask);
+  ASSERT_NE(journal, nullptr);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::path file = db();
+    file += suffix;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << file;
+    EXPECT_EQ(st.st_gid, kGroup) << file;
+  }
+}
+
 TEST_F(JournalTest, AJournalThatCannotBeCreatedLetsTheGameGoOn) {
   testing::FaultVfs vfs;
   vfs.failCreation(EROFS);
@@ -434,7 +462,9 @@ TEST_F(JournalTest, ReadingRefusesWhatIsNoJournal) {
   makeJournal(dir.path());
   exec(db(), "PRAGMA user_version = 9");
   EXPECT_EQ(JournalReader::open(db(), error), nullptr);
-  EXPECT_NE(error.find("version 9, this program reads versions up to 1"), std::string::npos)
+  EXPECT_NE(
+      error.find("version 9, this program reads versions up to " + std::to_string(kJournalVersion)),
+      std::string::npos)
       << error;
   writeBytes(db(), std::vector<std::uint8_t>(4096, 'z'));
   EXPECT_EQ(JournalReader::open(db(), error), nullptr);

@@ -1,12 +1,15 @@
-// The PC layer's own parts: code page 437, keys, time, the headless back end.
+// The PC layer's own parts: code page 437, keys, time, the speaker's wave, the headless back
+// end.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/scan_codes.h"
+#include "platform/square_wave.h"
 
 namespace blax {
 namespace {
@@ -87,6 +90,32 @@ TEST(Random, ScriptedValuesComeFirstThenTheSeededSequenceWithinRange) {
     EXPECT_LT(v, 18);
   }
   EXPECT_EQ(r.next(0), 0);
+}
+
+TEST(SquareWave, TheSpeakersToneForItsWholeLengthAtOneVolume) {
+  struct Case {
+    int hz, ms, rate;
+  };
+  for (const Case& c :
+       {Case{400, 500, kToneSampleRate}, Case{400, 500, 8000}, Case{1000, 10, 44100}}) {
+    SCOPED_TRACE(c.hz);
+    const std::vector<std::int16_t> wave = squareWave(c.hz, c.ms, c.rate);
+    ASSERT_EQ(wave.size(), static_cast<std::size_t>(c.rate * c.ms / 1000));
+    // Every period starts high and turns low half-way: count the edges.
+    int rises = wave[0] > 0 ? 1 : 0, changes = 0;
+    for (std::size_t i = 1; i < wave.size(); ++i) {
+      rises += wave[i - 1] < 0 && wave[i] > 0;
+      changes += (wave[i] > 0) != (wave[i - 1] > 0);
+      EXPECT_EQ(std::abs(wave[i]), std::abs(wave[0]));
+    }
+    EXPECT_EQ(rises, c.hz * c.ms / 1000);
+    EXPECT_EQ(changes, 2 * c.hz * c.ms / 1000 - 1);  // the first rise is at the start
+    EXPECT_GT(wave.front(), 0);
+    EXPECT_EQ(wave.front(), -wave[static_cast<std::size_t>(c.rate / c.hz / 2 + 1)]);
+  }
+  EXPECT_TRUE(squareWave(0, 500, kToneSampleRate).empty());
+  EXPECT_TRUE(squareWave(400, 0, kToneSampleRate).empty());
+  EXPECT_TRUE(squareWave(400, 500, 0).empty());
 }
 
 TEST(Headless, KeysAreHandedOverOnlyWhenTheProgramWaits) {

@@ -286,6 +286,25 @@ TEST_F(PrinterQueue, ARefusedJobIsAFailure) {
   EXPECT_FALSE(ports.write(bytes("x")));
 }
 
+// A hung print service must not freeze the game: a submit command that never reads, or
+// reads the page and never ends, is given up after the stall time.
+TEST_F(PrinterQueue, ASubmitCommandThatHangsIsGivenUp) {
+  for (const char* body : {"exec sleep 30\n", "cat > /dev/null; exec sleep 30\n"}) {
+    const fs::path script = dir_ / "hung-lp";
+    std::ofstream(script) << "#!/bin/sh\n" << body;
+    fs::permissions(script, fs::perms::owner_all);
+    HostPrinterOptions o = options("lp:office");
+    o.lpProgram = script.string();
+    o.stallTimeoutMs = 300;
+    HostPrinterPorts ports(o);
+    const auto start = std::chrono::steady_clock::now();
+    // Larger than a socket's buffer, so that a reader that never reads stalls the writer.
+    EXPECT_FALSE(ports.write(bytes(std::string(4 << 20, 'x')))) << body;
+    EXPECT_EQ(errno, ETIMEDOUT) << body;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << body;
+  }
+}
+
 TEST_F(PrinterQueue, NoSubmitCommandMeansNotReady) {
   HostPrinterOptions o = options("lp:office");
   o.lpProgram = (dir_ / "missing-lp").string();

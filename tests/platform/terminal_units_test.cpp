@@ -398,25 +398,6 @@ TEST_F(RendererTest, AFullPaintClearsInTheCommonestBlankAndDrawsTheRest) {
 
 }  // namespace
 
-TEST(SoundTone, SquareWaveOfTheToneForItsWholeLength) {
-  struct Case {
-    int hz, ms, rate;
-  };
-  for (const Case& c : {Case{400, 500, 22050}, Case{400, 500, 8000}, Case{1000, 10, 44100}}) {
-    SCOPED_TRACE(c.hz);
-    const std::vector<std::int16_t> wave = squareWave(c.hz, c.ms, c.rate);
-    ASSERT_EQ(wave.size(), static_cast<std::size_t>(c.rate * c.ms / 1000));
-    // Every period starts high and turns low half-way: count the rising edges.
-    int rises = wave[0] > 0 ? 1 : 0;
-    for (std::size_t i = 1; i < wave.size(); ++i) rises += wave[i - 1] < 0 && wave[i] > 0;
-    EXPECT_EQ(rises, c.hz * c.ms / 1000);
-    EXPECT_GT(wave.front(), 0);
-    EXPECT_EQ(wave.front(), -wave[static_cast<std::size_t>(c.rate / c.hz / 2 + 1)]);
-  }
-  EXPECT_TRUE(squareWave(0, 500, 22050).empty());
-  EXPECT_TRUE(squareWave(400, 0, 22050).empty());
-}
-
 TEST(SoundTone, PlaysWholeOnADeviceThatTakesIt) {
   // ALSA's null device takes every sample and plays nothing: the whole path but the sound.
   EXPECT_TRUE(playSoundTone(400, 50, "null"));

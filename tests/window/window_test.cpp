@@ -48,7 +48,7 @@ std::unique_ptr<WindowPc> openTestWindow(int width, int height, Clock* clock = n
   options.random = random;
   options.stillTime = stillTime;
   options.onIdle = std::move(onIdle);
-  return openWindow(std::move(options));
+  return openSdlWindow(std::move(options));
 }
 
 // What the window should show of the PC's screen now.

@@ -1,5 +1,5 @@
 // The window back end's parts that need no display: keys, the text-mode raster, where the
-// picture goes, the close request, the choice of front end and the tone's samples.
+// picture goes and the close request.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,7 @@
 #include "console/fonts/text_font.h"
 #include "platform/scan_codes.h"
 #include "platform/window/close_request.h"
-#include "platform/window/front_end.h"
 #include "platform/window/key_map.h"
-#include "platform/window/speaker.h"
 #include "platform/window/text_raster.h"
 #include "platform/window/view.h"
 #include "tests/window/sdl_keys.h"
@@ -273,30 +271,6 @@ TEST(WindowClose, EscWhereTheProgramReadsItAndOutOfTheHistogramsFirst) {
   EXPECT_EQ(histograms.keyFor(true), enter);
   EXPECT_EQ(histograms.keyFor(false), esc);
   EXPECT_FALSE(histograms.underWay());
-}
-
-TEST(WindowFrontEnd, OptionThenSettingThenTheTerminal) {
-  EXPECT_EQ(chooseFrontEnd(false, nullptr), FrontEnd::kTerminal);
-  EXPECT_EQ(chooseFrontEnd(false, ""), FrontEnd::kTerminal);
-  EXPECT_EQ(chooseFrontEnd(false, "terminal"), FrontEnd::kTerminal);
-  EXPECT_EQ(chooseFrontEnd(false, "window"), FrontEnd::kWindow);
-  EXPECT_EQ(chooseFrontEnd(false, "Window"), FrontEnd::kWindow);
-  EXPECT_EQ(chooseFrontEnd(true, "terminal"), FrontEnd::kWindow);
-  EXPECT_EQ(chooseFrontEnd(true, "bogus"), FrontEnd::kWindow);
-  EXPECT_FALSE(chooseFrontEnd(false, "sdl"));
-}
-
-TEST(WindowTone, SquareWaveOfTheSpeaker) {
-  const auto samples = window::squareWave(400, 500, 22050);
-  ASSERT_EQ(samples.size(), 11025u);
-  EXPECT_GT(samples.front(), 0);
-  int changes = 0;
-  for (std::size_t i = 1; i < samples.size(); ++i) {
-    EXPECT_EQ(std::abs(samples[i]), std::abs(samples[0]));
-    changes += (samples[i] > 0) != (samples[i - 1] > 0);
-  }
-  EXPECT_EQ(changes, 399);  // 200 periods, each a rise and a fall, the first rise at 0
-  EXPECT_TRUE(window::squareWave(0, 500, 22050).empty());
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 """The installed game: `cmake --install` into a temporary prefix, then the launcher blax as
 a teacher or a class runs it.
 
-  1. the installed files: the programs, the data as built, manual pages that render without
-     a warning and describe every option their program's --help lists, the desktop entry;
+  1. the installed files: the programs, the window module where they find it, the data as
+     built, manual pages that render without a warning and describe every option their
+     program's --help lists, the desktop entry; the window module reached by BLAX31 --window
+     and by blax --window;
   2. refusals, without a terminal: a game directory that cannot be made, is no directory or
      cannot be written in, wrong options, an installation without its factor table: each
      says so and neither makes nor starts anything;
@@ -14,10 +16,12 @@ a teacher or a class runs it.
 
 Usage: install_e2e.py stage CMAKE BUILD_DIR SOURCE_DIR VERSION     all three parts
        install_e2e.py package BIN_DIR DATA_DIR VERSION             an installed package:
-                                        its manual pages by name, and the first start
+                                        its manual pages by name, its window module, and the
+                                        first start
 Exit code 77 (skipped) when tmux is missing, after the parts without a terminal have passed."""
 
 import collections
+import glob
 import os
 import re
 import shutil
@@ -31,6 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from blax_terminal import SKIP, Terminal, check, tmux_missing  # noqa: E402
 
 PROGRAMS = ["BLAX31", "blaxinit", "blaxsim", "blaxexport", "blax"]
+MODULE = "blax-window.so"
 FILEBASE = ["BISYSLOG.DAT", "BI0LG.DAT", "BI0DR.DAT", "BI0SD.DAT", "BI0LD.DAT"]
 DATA = ["BIFACTRS.DAT", "blax31x.PCX"]
 # What the game's surroundings may not steer in these runs.
@@ -66,12 +71,37 @@ def stage(cmake, build, prefix):
 # --- 1. the installed files ------------------------------------------------------------
 
 
+def cached(build, name):
+    """A setting of the build, as its CMakeCache.txt holds it."""
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        for line in f:
+            key, _, value = line.rstrip("\n").partition("=")
+            if key.split(":")[0] == name:
+                return value
+    return None
+
+
+def window_module(build):
+    """Where the window module is installed under the prefix; None when it is not built."""
+    if cached(build, "BLAX_WINDOW_BUILT") != "ON":
+        return None
+    return "%s/blax/%s" % (cached(build, "CMAKE_INSTALL_LIBDIR"), MODULE)
+
+
 def check_files(prefix, build, source, version):
     required = {"bin/" + p for p in PROGRAMS}
+    module = window_module(build)
+    if module:
+        # The module comes with the desktop entry that starts the game in a window.
+        required |= {module, "share/applications/blax.desktop",
+                     "share/icons/hicolor/scalable/apps/blax.svg"}
+        check(os.stat(os.path.join(prefix, module)).st_mode & 0o777 == 0o644,
+              "the window module is not installed as a private library (0644)")
     required |= {"share/blax/" + d for d in DATA}
     required |= {"share/man/man6/%s.6.gz" % p for p in PROGRAMS}
-    required |= {"share/doc/blax/" + d for d in ("README.md", "copyright", "changelog.gz")}
-    optional = {"share/doc/blax/handbook.md", "share/applications/blax.desktop",
+    required |= {"share/doc/blax/" + d
+                 for d in ("README.md", "handbook.md", "copyright", "changelog.gz")}
+    optional = {"share/applications/blax.desktop",
                 "share/icons/hicolor/scalable/apps/blax.svg"}
     installed = files_under(prefix)
     check(required <= installed, "not installed: %s" % sorted(required - installed))
@@ -117,6 +147,30 @@ def check_manual_pages(inst, version, page_of):
         check(options, "%s --help lists no options" % p)
         missing = sorted(o for o in options if o not in text)
         check(not missing, "man %s does not describe %s" % (p, ", ".join(missing)))
+
+
+def check_window(inst, base):
+    """Without a display the window module itself says that there is none: BLAX31 found the
+    installation's module and loaded it, and so did blaxinit, which blax starts in a new game
+    directory."""
+    os.mkdir(base)
+    env = {k: v for k, v in os.environ.items()
+           if k not in UNSET + ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env["HOME"] = base
+    no_display = "no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)."
+    cases = [
+        ("BLAX31 --window", [os.path.join(inst.bin, "BLAX31"), "--window"],
+         ["BLAX31: " + no_display, "BLAX31: to play in the terminal, start it without --window."]),
+        ("blax --window", [os.path.join(inst.bin, "blax"), "--dir", os.path.join(base, "new"),
+                           "--window"],
+         ["blaxinit: " + no_display,
+          "blaxinit: to work in the terminal, start it without --window."]),
+    ]
+    for what, command, lines in cases:
+        result = subprocess.run(command, cwd=base, env=env, capture_output=True, text=True,
+                                stdin=subprocess.DEVNULL, timeout=20)
+        check(result.returncode == 1, "%s: exit %d" % (what, result.returncode))
+        check(result.stderr.splitlines()[:2] == lines, "%s said %r" % (what, result.stderr))
 
 
 # --- 2. refusals -------------------------------------------------------------------------
@@ -336,6 +390,8 @@ def staged(cmake, build, source, version, base):
     stage(cmake, build, prefix)
     inst = Installation(os.path.join(prefix, "bin"), os.path.join(prefix, "share/blax"))
     check_files(prefix, build, source, version)
+    if window_module(build):
+        check_window(inst, os.path.join(base, "window"))
     check_manual_pages(inst, version,
                        lambda p: ["-l", os.path.join(prefix, "share/man/man6/%s.6.gz" % p)])
     check_refusals(prefix, os.path.join(base, "refusals"))
@@ -355,6 +411,13 @@ def staged(cmake, build, source, version, base):
 def package(bin_dir, data_dir, version, base):
     inst = Installation(bin_dir, data_dir)
     check_manual_pages(inst, version, lambda p: ["6", p])
+    # A package with the desktop entry has the window module in its own library folder.
+    if os.path.exists(os.path.join(data_dir, "..", "applications", "blax.desktop")):
+        lib = os.path.normpath(os.path.join(bin_dir, "..", "lib"))
+        found = glob.glob(os.path.join(lib, "blax", MODULE)) + glob.glob(
+            os.path.join(lib, "*", "blax", MODULE))
+        check(len(found) == 1, "the window module in %s/[triplet/]blax/: %s" % (lib, found))
+        check_window(inst, os.path.join(base, "window"))
     if tmux_missing():
         print("tmux not found: the terminal run is skipped")
         return SKIP

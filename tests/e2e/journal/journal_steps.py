@@ -37,7 +37,8 @@ def gone(pid, timeout=10.0):
             with open("/proc/%d/stat" % pid) as f:
                 if f.read().split(") ")[1].startswith("Z"):
                     return True
-        except FileNotFoundError:
+        except (FileNotFoundError, ProcessLookupError):
+            # Reaped between the test and the read: the file goes away under the reader.
             return True
         time.sleep(0.05)
     return False

@@ -3,10 +3,12 @@
 xdotool, looked at through screenshots. The title picture and the main screen must match,
 pixel for pixel, what the headless PC's buffers give when drawn through the VGA's
 character table; the window's close button asks the game's own quit question; without a
-display the programs say so and name the terminal.
+display the programs say so and name the terminal, and so they do without the window
+module where it belongs, which neither the current directory nor the environment can
+stand in for.
 
 Usage: window_e2e.py BLAX31 blaxinit BIFACTRS.DAT blax31x.PCX window_reference x11_close
-                     VGABIOS_IMAGE OUTPUT_DIR
+                     VGABIOS_IMAGE OUTPUT_DIR WINDOW_MODULE
 Exit code 77 (skipped) when Xvfb, xdotool or xwd is missing."""
 
 import datetime
@@ -52,6 +54,51 @@ def without_display(blax31, blaxinit):
         check(all(len(line) <= 80 for line in lines), "%s: a line is too long" % what)
         check(os.listdir(workdir) == [], "%s left files" % what)
         shutil.rmtree(workdir)
+
+
+def without_module(blax31, module):
+    """A copy of BLAX31 with no module beside it nor in ../lib/blax, started through a link
+    in a class folder that holds modules in every place a careless loader might look; then
+    the copy with a file that is no module beside it. Without a display: a module that was
+    loaded would say that there is none."""
+    base = tempfile.mkdtemp(prefix="blax-window-e2e-")
+    try:
+        games = os.path.join(base, "games")
+        os.mkdir(games)
+        program = os.path.join(games, "BLAX31")
+        shutil.copy(blax31, program)
+        folder = os.path.join(base, "class")
+        os.makedirs(os.path.join(folder, "lib", "blax"))
+        for place in (folder, os.path.join(folder, "lib", "blax")):
+            shutil.copy(module, place)
+        os.symlink(program, os.path.join(folder, "BLAX31"))
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "BLAX_FRONTEND")}
+        env["LD_LIBRARY_PATH"] = folder
+        missing = "BLAX31: the window front end is not installed (blax-window.so is missing)."
+        cases = [
+            ("nothing where it belongs", ["./BLAX31", "--window"], {},
+             [missing, "BLAX31: to play in the terminal, start it without --window."]),
+            ("nothing where it belongs, from the setting", ["./BLAX31"],
+             {"BLAX_FRONTEND": "window"},
+             [missing, "BLAX31: to play in the terminal, start it with BLAX_FRONTEND=terminal."]),
+            ("no module beside it", ["./BLAX31", "--window"], {},
+             ["BLAX31: the window front end cannot be loaded: invalid ELF header.",
+              "BLAX31: to play in the terminal, start it without --window."]),
+        ]
+        for what, command, extra, lines in cases:
+            if what == "no module beside it":
+                with open(os.path.join(games, "blax-window.so"), "w") as f:
+                    f.write("-" * 40 + " a text, not a shared object " + "-" * 40 + "\n")
+            before = sorted(os.listdir(folder))
+            result = subprocess.run(command, cwd=folder, env=dict(env, **extra), timeout=20,
+                                    capture_output=True, text=True, stdin=subprocess.DEVNULL)
+            check(result.returncode == 1, "%s: exit %d" % (what, result.returncode))
+            check(result.stderr.splitlines() == lines, "%s: %r" % (what, result.stderr))
+            check(all(len(line) <= 80 for line in lines), "%s: a line is too long" % what)
+            check(sorted(os.listdir(folder)) == before, "%s left files" % what)
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
 
 
 def reference(tool, script, moment, size=(720, 540)):
@@ -134,8 +181,9 @@ def in_windows(blax31, blaxinit, factors, picture, tool, closer, bios, outdir):
 
 
 def main():
-    blax31, blaxinit, factors, picture, tool, closer, bios, outdir = sys.argv[1:9]
+    blax31, blaxinit, factors, picture, tool, closer, bios, outdir, module = sys.argv[1:10]
     without_display(blax31, blaxinit)
+    without_module(blax31, module)
     missing = tools_missing()
     if missing:
         print("skipped: %s missing" % ", ".join(missing))

@@ -1,0 +1,435 @@
+// What the help pages say. Each page is a list of lines in the order of its rows; a test
+// holds every page to the rows and columns it has.
+
+#include <string_view>
+#include <utility>
+
+#include "reports/help.h"
+
+namespace blax {
+
+namespace {
+
+using Kind = HelpLine::Kind;
+
+HelpLine heading(std::string_view text) { return {Kind::kHeading, {}, text}; }
+HelpLine text(std::string_view text) { return {Kind::kText, {}, text}; }
+HelpLine key(std::string_view cap, std::string_view text) { return {Kind::kKey, cap, text}; }
+HelpLine term(std::string_view word, std::string_view text) { return {Kind::kTerm, word, text}; }
+
+// The main screen's keys, one line each; a key of a later screen is one more line here.
+constexpr int kMainTermWidth = 8;
+std::vector<HelpLine> mainScreenKeys() {
+  return {
+      key(" F1-F4 ", "select store 1 to 4 (Alt+1 to Alt+4 where the terminal keeps F keys)"),
+      key(" F10 ", "commit the selected store's decisions for this period (Alt+0)"),
+      key(" END ", "end the period: the market is computed once every store committed"),
+      key(" I ", "decision input: the selected store's decisions for the next period"),
+      key(" B ", "balance sheet: what the store owns and owes, and its net worth"),
+      key(" C ", "cash management: the cash left, the goods bought, every expense paid"),
+      key(" G ", "general report: losses, stock-outs, stock, staff hours, customers"),
+      key(" O ", "operating statement: sales, margin, expenses and profit, $ and %"),
+      key(" N ", "net worth comparison: profit, assets, liabilities of every store"),
+      key(" S ", "share of market: every store's sales share, advertising, sale items"),
+      key(" P ", "past performance: profit, sales, net worth, margin, share; 6 periods"),
+      key(" R ", "print the status report of the selected store"),
+      key(" H ", "histograms: the stores' figures as bar charts"),
+      key(" W ", "why: the reasons behind the selected store's last period"),
+      key(" ESC ", "quit: the game asks first, and then whether to save the session"),
+      key(" ? ", "help on the screen you are on: here, in the form, in every report"),
+  };
+}
+
+// The form's keys while a field is open.
+constexpr int kFormTermWidth = 9;
+std::vector<HelpLine> formKeys() {
+  return {
+      key(" ENTER ", "take the value typed and go to the next field; an empty field"),
+      key("", "keeps its value (SKIP)"),
+      key(" \x18  \x19 ", "the field above or below; what was typed is dropped"),
+      key(" BKSP ", "rub out the last character;  DEL: start the field again"),
+      key(" END ", "leave the form; every value taken stays"),
+      key(" F9 ", "forecast: what the CURRENT column would bring (Alt+9)"),
+      key(" ESC ", "quit the game (it asks first)"),
+      key(" ? ", "this help, for the field being typed in"),
+  };
+}
+
+void append(std::vector<HelpLine>& to, std::vector<HelpLine> lines) {
+  for (HelpLine& line : lines) to.push_back(std::move(line));
+}
+
+// What a form field's page says of it, before the rules every field shares.
+struct FieldHelp {
+  std::string_view heading;
+  std::vector<HelpLine> lines;
+};
+
+// The four department rows of a kind share their text; the heading names the department.
+std::string_view departmentHeading(int row) {
+  static constexpr std::string_view kHeadings[3][4] = {
+      {"MARGIN (%)  -  DEPARTMENT 1", "MARGIN (%)  -  DEPARTMENT 2", "MARGIN (%)  -  DEPARTMENT 3",
+       "MARGIN (%)  -  DEPARTMENT 4"},
+      {"GOODS ORDERED ($)  -  DEPARTMENT 1", "GOODS ORDERED ($)  -  DEPARTMENT 2",
+       "GOODS ORDERED ($)  -  DEPARTMENT 3", "GOODS ORDERED ($)  -  DEPARTMENT 4"},
+      {"No OF SALE ITEMS  -  DEPARTMENT 1", "No OF SALE ITEMS  -  DEPARTMENT 2",
+       "No OF SALE ITEMS  -  DEPARTMENT 3", "No OF SALE ITEMS  -  DEPARTMENT 4"},
+  };
+  return kHeadings[(row - 5) / 4][(row - 5) % 4];
+}
+
+FieldHelp fieldHelp(int row) {
+  if (row <= 8) {
+    return {departmentHeading(row),
+            {
+                text("The gross margin on the department's goods: the share of the selling"),
+                text("price that is not the goods' cost. At 40 goods that cost $60 sell for $100."),
+                text("A higher margin earns more on each sale but makes the store dearer than"),
+                text("the market's average, and customers go to the cheaper stores; far above it"),
+                text("a department sells almost nothing. A lower margin wins customers."),
+                heading("UNIT AND RANGE"),
+                text("Percent, 0 to 99.9, typed as 40, 40.5 or 4.5 (one decimal at most)."),
+            }};
+  }
+  if (row <= 12) {
+    return {departmentHeading(row),
+            {
+                text("The goods bought for the department this period, at cost. With the stock"),
+                text("left over they are what the department can sell. Too little: customers"),
+                text("find empty shelves (STOCK OUTS on the general report) and buy elsewhere."),
+                text("Too much: the excess is marked down every period (MARKETING LOSS), and the"),
+                text("cash is tied up in stock. The goods are paid for in the same period."),
+                heading("UNIT AND RANGE"),
+                text("Dollars, 0 to 999999, typed as whole dollars (a decimal point is allowed)."),
+            }};
+  }
+  if (row <= 16) {
+    return {departmentHeading(row),
+            {
+                text("Goods offered below the regular price this period. They bring customers"),
+                text("to the department and, all departments' items together, to the whole"),
+                text("store; every item costs a share of the department's gross margin, so a"),
+                text("few items pay and many do not."),
+                heading("UNIT AND RANGE"),
+                text("A count, one digit 0 to 9: typing it takes it at once, without Enter."),
+            }};
+  }
+  switch (row) {
+    case 17:
+      return {"ADVERTISING ($)",
+              {
+                  text("The money spent on advertising the store this period. More advertising"),
+                  text("brings more customers to every department, less and less for each extra"),
+                  text("dollar; beyond a point it brings no more. It is paid in the period."),
+                  heading("UNIT AND RANGE"),
+                  text("Dollars, 0 to 999999."),
+              }};
+    case 18:
+      return {"PROMOTIONS AS % OF SALES",
+              {
+                  text("Promotions (displays, events, coupons) for the whole store, budgeted as a"),
+                  text("share of the period's sales: 1.5 spends $1.50 of every $100 sold. They"),
+                  text("bring customers to every department, less for each extra percent, and"),
+                  text("nothing more beyond a point; the cost grows with the sales all the same."),
+                  heading("UNIT AND RANGE"),
+                  text("Percent of sales, 0 to 99.9, typed as 2, 2.5 or 12.5."),
+              }};
+    case 19:
+    case 20: {
+      const bool dept2 = row == 19;
+      FieldHelp help{dept2 ? "STAFF INCR/DECR(-)  -  DEPARTMENT 2"
+                           : "STAFF INCR/DECR(-)  -  DEPARTMENTS 1, 3 AND 4",
+                     {}};
+      if (dept2) {
+        help.lines = {
+            text("Staff added to department 2 (a minus sign: staff let go). Department 2 has"),
+            text("staff of its own; too few make customers wait, and they buy less in the same"),
+            text("period; idle staff are paid for a minimum of hours all the same."),
+        };
+      } else {
+        help.lines = {
+            text("Staff added to the pool that departments 1, 3 and 4 share (a minus sign:"),
+            text("staff let go). Hours beyond the pool's own are paid as overtime, and"),
+            text("overworked staff lose customers in the next period; idle staff are paid for"),
+            text("a minimum of hours all the same."),
+        };
+      }
+      append(help.lines,
+             {
+                 heading("UNIT AND RANGE"),
+                 text("A whole number, -99 to 999; the staff it leaves must be 1 to 254."),
+                 text("The GENERAL REPORT (G) shows the staff and the hours worked."),
+             });
+      return help;
+    }
+    case 21:
+      return {"BORROW ($)",
+              {
+                  text("Money borrowed from the bank this period: it adds to the cash and to the"),
+                  text("notes payable, which bear interest every period. A store that runs out"),
+                  text("of cash gets an emergency loan at once, with a heavy charge: borrowing"),
+                  text("ahead of a shortfall is cheaper."),
+                  heading("UNIT AND RANGE"),
+                  text("Dollars, 0 to 999999."),
+              }};
+    default:
+      return {"REPAY LOAN ($)",
+              {
+                  text("Money paid back to the bank this period, out of the cash: it lowers the"),
+                  text("notes payable and so the interest. The NOTES PAYABLE line of the balance"),
+                  text("sheet (B) shows what is owed."),
+                  heading("UNIT AND RANGE"),
+                  text("Dollars, 0 to 999999."),
+              }};
+  }
+}
+
+// Every decision is committed again at every period end until it is changed; for most that
+// means it stays, for a change (staff, a loan, a repayment) that it happens again.
+std::string_view carryOver(int row) {
+  if (row == 19 || row == 20)
+    return "A staff change is applied again at every period end: type 0 to stop it.";
+  if (row == 21) return "The sum is borrowed again at every period end: type 0 to stop it.";
+  if (row == 22) return "The sum is repaid again at every period end: type 0 to stop it.";
+  return "The value stays as typed for every later period until it is changed.";
+}
+
+}  // namespace
+
+HelpPage mainScreenHelp() {
+  HelpPage page;
+  page.termWidth = kMainTermWidth;
+  page.lines.push_back(
+      heading("THE MAIN MARKET SCREEN  -  one key for each screen of the selected store"));
+  append(page.lines, mainScreenKeys());
+  append(page.lines,
+         {
+             heading("AT THE TOP: what the last period did to the selected store"),
+             text("An up arrow: the measure rose in the last period; a down arrow: it did not"),
+             text("('=' before the first period end). A check mark beside a store: committed."),
+         });
+  return page;
+}
+
+HelpPage decisionFormHelp() {
+  HelpPage page;
+  page.termWidth = kFormTermWidth;
+  page.lines = {
+      heading("DECISION INPUT  -  the selected store's decisions for the next period"),
+      text("LAST shows the decisions the store committed last, CURRENT the ones it will"),
+      text("commit: every field starts from the value last typed. Nothing counts until"),
+      text("F10 on the main screen commits the CURRENT column for this period."),
+      text("ENTER opens the first field; ? in a field tells what that field means."),
+      heading("CARRIED OVER"),
+      text("Decisions carry over from period to period until they are changed. Staff"),
+      text("changes, borrowing and repayments are applied again at every period end:"),
+      text("type 0 to stop them."),
+      heading("KEYS IN A FIELD"),
+  };
+  append(page.lines, formKeys());
+  return page;
+}
+
+HelpPage decisionFieldHelp(int row) {
+  if (row < 5 || row > 22) return decisionFormHelp();
+  FieldHelp field = fieldHelp(row);
+  HelpPage page;
+  page.termWidth = kFormTermWidth;
+  page.lines.push_back(heading(field.heading));
+  append(page.lines, std::move(field.lines));
+  page.lines.push_back(heading("CARRIED OVER"));
+  page.lines.push_back(text(carryOver(row)));
+  page.lines.push_back(heading("KEYS"));
+  append(page.lines, formKeys());
+  return page;
+}
+
+HelpPage reportHelp(ReportHelp report) {
+  HelpPage page;
+  switch (report) {
+    case ReportHelp::kBalanceSheet:
+      page.termWidth = 22;
+      page.lines = {
+          heading("BALANCE SHEET  -  the store at the end of the last period"),
+          heading("ASSETS: what the store owns"),
+          term("CASH", "money in the bank after every payment of the period"),
+          term("INVENTORY", "the goods on the shelves, at cost, all departments"),
+          term("FIXTURES & EQUIPMENT", "the fittings; a little is written off every period"),
+          term("ACCOUNTS RECEIVABLE", "sales that customers have still to pay for"),
+          heading("LIABILITIES: what the store owes"),
+          term("ACCOUNTS PAYABLE", "goods that the store has still to pay for"),
+          term("NOTES PAYABLE", "the bank loans: borrowed less repaid, emergency loans"),
+          term("", "included; they bear interest every period"),
+          term("FIXED LIABILITIES", "the store's long-term debt (its mortgage)"),
+          heading("NET WORTH"),
+          text("Total assets less total liabilities: what the store is worth to its owners."),
+          text("The store with the highest net worth after the last period wins the game."),
+      };
+      break;
+    case ReportHelp::kCashManagement:
+      page.termWidth = 22;
+      page.lines = {
+          heading("CASH MANAGEMENT  -  where the money of the last period went"),
+          term("TOTAL CASH AVAILABLE", "the cash left after every payment of the period"),
+          term("INVENTORY ADDITIONS", "the goods ordered for each department, paid at once"),
+          heading("OPERATING EXPENSES: what was paid out"),
+          term("STAFF", "wages and overtime of each staff group"),
+          term("ADVERTISING", "the advertising decided"),
+          term("PROMOTIONS", "the promotions: their percentage of the sales made"),
+          term("INTEREST CHARGES", "interest on the loans and the long-term debt, and"),
+          term("", "an emergency loan's charge"),
+          term("FIXED COSTS", "rent, energy, administration and the write-off of the"),
+          term("", "fixtures"),
+          term("OTHER VARIABLE COSTS", "supplies, freight and packaging, which grow with"),
+          term("", "the goods sold"),
+          term("TOTAL CASH OUTLAY", "all of the above together"),
+          term("EMERGENCY LOAN", "when the cash did not cover the outlay, the bank lent"),
+          term("", "the shortfall at once, with a heavy charge; it joins"),
+          term("", "the notes payable. Borrow ahead to avoid it."),
+      };
+      break;
+    case ReportHelp::kGeneralReport:
+      page.termWidth = 24;
+      page.lines = {
+          heading("GENERAL REPORT  -  how the store traded in the last period"),
+          term("MARKETING LOSS ($)", "goods lost at cost: shrinkage, and stock marked"),
+          term("", "down because there was too much of it"),
+          term("STOCK OUTS ($)", "demand (at cost) that found empty shelves"),
+          term("INVENTORY ($)", "the goods left on the shelves, at cost"),
+          term("EST. ANNUAL STOCK TURNS", "how often a year the stock is sold (52 periods):"),
+          term("", "low turns mean goods sitting on the shelves"),
+          heading("STAFFING"),
+          term("DEPT. 1,3,4 / DEPT. 2", "the staff of each group; HOURS WORKED is what the"),
+          term("", "trade needed, or the minimum paid if that is more"),
+          term("SATISFACTION INDEX", "1.000: every customer served well; below 1 customers"),
+          term("", "waited and buy less (department 2 at once, the other"),
+          term("", "departments in the next period): add staff"),
+          term("NET WORTH TO FIXED", "net worth divided by the fixtures: above 1 the bank"),
+          term("ASSETS RATIO", "lends at its better rate"),
+          term("$ SALES PER SQUARE FEET", "the sales for each square foot of the store"),
+          term("NUMBER OF CUSTOMERS", "the customers who bought in the period"),
+      };
+      break;
+    case ReportHelp::kOperatingStatement:
+      page.termWidth = 22;
+      page.lines = {
+          heading("OPERATING STATEMENT  -  the last period's profit, in $ and as % of sales"),
+          text("The columns: the whole store, then each department ($ and % of its sales)."),
+          term("SALES", "what customers paid (sale items at their lower price)"),
+          term("COST OF GOODS", "the cost of the goods sold and of the goods lost"),
+          term("", "(the marketing loss)"),
+          term("GROSS MARGIN", "sales less cost of goods"),
+          heading("CONTROLLABLE EXPENSES: those that your decisions set"),
+          term("STAFF, OVERTIME", "wages of each staff group, and the hours beyond"),
+          term("", "the staff's own"),
+          term("ADVERTISING", "as decided"),
+          term("PROMOTIONS", "the percentage decided, of the sales made"),
+          term("INTEREST PAID", "on the loans"),
+          term("OTHER EXPENSES", "supplies, freight, packaging"),
+          term("NON CONTROLLABLE", "rent, energy, administration, the fixtures' write-off"),
+          term("NET OPERATING MARGIN", "gross margin less total expenses"),
+          term("OTHER INCOME", "discounts earned from the suppliers"),
+          term("TOTAL NET PROFIT/LOSS", "what the period earned: it adds to the net worth"),
+      };
+      break;
+    case ReportHelp::kNetWorthComparison:
+      page.termWidth = 26;
+      page.lines = {
+          heading("NET WORTH COMPARISON  -  every store of the market side by side"),
+          text("One column per store; the selected store's figures are highlighted."),
+          term("NET PROFIT", "what the last period earned"),
+          term("NET PROFIT AS % OF SALES", "the profit on every $100 sold (0.0 for a"),
+          term("", "loss)"),
+          term("ASSETS", "what the store owns (balance sheet)"),
+          term("LIABILITIES", "what the store owes"),
+          term("NET WORTH", "assets less liabilities: the figure that"),
+          term("", "wins the game"),
+      };
+      break;
+    case ReportHelp::kShareOfMarket:
+      page.termWidth = 22;
+      page.lines = {
+          heading("SHARE OF MARKET  -  every store's part of the market's sales"),
+          text("One row per store; the selected store's row is highlighted."),
+          term("%TOTAL", "the store's share of all the market's sales"),
+          term("DEPT 1 .. DEPT 4", "its share of the market's sales of each department"),
+          term("$ADVERT.", "the store's advertising in the last period"),
+          term("SALES ITEMS [1]..[4]", "the sale items of each department, as committed"),
+          text("A store's share of the market's sales this period sets part of its"),
+          text("customers in the next: a store that gains share keeps some of it."),
+      };
+      break;
+    case ReportHelp::kPastPerformance:
+      page.termWidth = 16;
+      page.lines = {
+          heading("PAST PERFORMANCE  -  the market's last six periods"),
+          text("The latest period on the left, up to six earlier ones to the right; in each"),
+          text("group one row per store."),
+          term("NET PROFIT", "what each period earned"),
+          term("SALES", "what the customers paid"),
+          term("NET WORTH", "assets less liabilities at each period's end"),
+          term("GROSS MARGIN", "sales less the cost of the goods sold"),
+          term("SHARE OF SALES", "the store's percentage of the market's sales"),
+          term("GRAND TOTAL", "the sales of the whole market"),
+      };
+      break;
+    case ReportHelp::kWhyDepartments:
+      page.termWidth = 20;
+      page.lines = {
+          heading("WHY - DEPARTMENTS  -  the engine's own reasons, department by department"),
+          text("Per department a VALUE and the SALES it accounts for; read from the top down."),
+          term("BASE DEMAND", "the customers the department starts with, by last"),
+          term("", "period's share of the market (SALES: at your prices)"),
+          term("MARKUP, YOURS/MARKET", "your markup index beside the market's average"),
+          term("PRICE TO STAFF LOAD", "each factor the demand was multiplied by: 1.000"),
+          term("", "changes nothing; SALES: what it added (+) or cost (-)"),
+          term("THIN STOCK", "department 3: sales lost to shelves that looked thin"),
+          term("DEMAND", "the demand after every effect"),
+          term("GOODS AVAILABLE", "what the department could sell"),
+          term("STOCK-OUTS", "demand the goods could not meet, and the sales lost"),
+          term("SALE-ITEMS MARKDOWN", "what the sale items took off the sales"),
+          term("SALES", "the department's sales: the SALES column adds up to it"),
+          term("MARKDOWN, SHRINKAGE", "stock marked down and stock lost, at cost"),
+          text("The foot line names the largest single reason why the store's net profit"),
+          text("differs from the market's average. PGDN shows the store's own page."),
+      };
+      break;
+    case ReportHelp::kWhyStore:
+      page.termWidth = 20;
+      page.lines = {
+          heading("WHY - THE STORE  -  staff, loans and the market's average"),
+          term("STAFFING AND HOURS", "each staff pool: the hours its customers needed,"),
+          term("", "what it could work at regular time, the minimum paid,"),
+          term("", "and the overtime it cost"),
+          term("SATISFACTION", "how well the staff of departments 1, 3 and 4 served;"),
+          term("", "it acts on the next period's demand (overtime lowers it)"),
+          term("LOANS AND INTEREST", "the notes after borrowing and repaying, their rate"),
+          term("", "(better with a net worth above the fixtures' value),"),
+          term("", "the interest, an emergency loan and its charge"),
+          term("AGAINST THE AVERAGE", "your store, the market's average, and what each line"),
+          term("", "did to your net profit against the average; the"),
+          term("", "largest lines first, with the reason from page 1"),
+          text("PGUP shows the departments again."),
+      };
+      break;
+    case ReportHelp::kForecast:
+      page.termWidth = 20;
+      page.lines = {
+          heading("FORECAST  -  what your decisions would bring in the coming period"),
+          text("The game's own engine computes the coming period on a copy of the market:"),
+          text("your store with the CURRENT column of the decision form, every rival with"),
+          text("the decisions of its last computed period. The real market does not change."),
+          term("LAST PERIOD", "the figure of the period just computed"),
+          term("FORECAST", "the same figure after the coming period"),
+          term("CHANGE", "the forecast less the last period"),
+          heading("READ IT WITH CARE"),
+          text("What the rivals decide now is not known here, so the period end brings other"),
+          text("figures when a rival changes course. A value counts once entered with Enter."),
+          text("W shows the reasons behind the forecast; End returns to the form as it was."),
+      };
+      break;
+  }
+  return page;
+}
+
+}  // namespace blax

@@ -1,0 +1,206 @@
+// The working values in the market journal: kept with every computation, read back exactly,
+// an older journal upgraded in place, and a continued market's W and forecast from them.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/simulated_market.h"
+#include "journal/journal.h"
+#include "journal/journal_reader.h"
+#include "journal/schema.h"
+#include "platform/headless.h"
+#include "tests/game/game_fixture.h"
+
+namespace blax {
+namespace {
+
+using testing::TempDirectory;
+
+void exec(const std::filesystem::path& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error ? error : "") << " in " << sql;
+  sqlite3_free(error);
+  sqlite3_close(h);
+}
+
+std::int64_t count(const std::filesystem::path& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+  const std::int64_t n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+  return n;
+}
+
+// A number as SQLite holds it, to the last bit.
+double real(const std::filesystem::path& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+  EXPECT_EQ(sqlite3_step(s), SQLITE_ROW) << sql;
+  const double v = sqlite3_column_double(s, 0);
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+  return v;
+}
+
+struct JournalValues : ::testing::Test {
+  void SetUp() override {
+    if (!std::filesystem::exists(testing::factorFilePath())) GTEST_SKIP() << "no factor table";
+  }
+  std::unique_ptr<MarketJournal> open() { return MarketJournal::open(dir.path(), opening); }
+  std::filesystem::path db() const { return dir.path() / kJournalFile; }
+  // A market of three stores, its opening and `periods` period ends journaled; the working
+  // values of each computation as the session held them.
+  std::vector<WorkingValues> play(MarketJournal& journal, int periods) {
+    sim = startSimulatedMarket(testing::shippedFactors(), 3, &journal);
+    std::vector<WorkingValues> kept = {*sim.session.lastComputation};
+    sim.market.workingDecisions[2].marginPercent[3] = 46;
+    sim.market.workingDecisions[3].goodsOrdered[1] = 1200;
+    for (int p = 1; p <= periods; ++p) {
+      playPeriod(sim, &journal);
+      kept.push_back(*sim.session.lastComputation);
+    }
+    return kept;
+  }
+  TempDirectory dir;
+  JournalOpening opening;
+  SimulatedMarket sim;
+};
+
+TEST_F(JournalValues, EveryComputationKeepsItsWorkingValuesExactly) {
+  auto journal = open();
+  ASSERT_NE(journal, nullptr);
+  const std::vector<WorkingValues> kept = play(*journal, 3);
+  journal.reset();
+
+  std::string error;
+  auto reader = JournalReader::open(db(), error);
+  ASSERT_NE(reader, nullptr) << error;
+  const auto line = reader->lineage(reader->latestMarket('A')->id);
+  ASSERT_EQ(line.size(), kept.size());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    EXPECT_EQ(reader->workingValues(line[i]), kept[i]) << "computation " << line[i].computation;
+  }
+  // Readable with SQL alone: the price effect of store 2's department 3 in period 2.
+  const AppliedEffect* price = nullptr;
+  const DepartmentWorkingValues& dept3 = kept[2].stores[2].departments[3];
+  for (int i = 0; i < dept3.effectCount; ++i) {
+    if (dept3.effects[static_cast<std::size_t>(i)].effect == DemandEffect::kPrice) {
+      price = &dept3.effects[static_cast<std::size_t>(i)];
+    }
+  }
+  ASSERT_NE(price, nullptr);
+  EXPECT_LT(price->value, 1);
+  EXPECT_EQ(real(db(),
+                 "SELECT value FROM working_values JOIN computations USING (computation_id)"
+                 " WHERE computation = 2 AND store = 2 AND department = 3 AND"
+                 " name = 'priceEffect'"),
+            price->value.toDouble());
+}
+
+TEST_F(JournalValues, AnOlderJournalIsUpgradedInPlace) {
+  {
+    auto journal = open();
+    play(*journal, 1);
+    journal->onSessionEnded(sim.market, sim.session, true);
+  }
+  // As version 1 left it: no table of working values.
+  exec(db(), "DROP TABLE working_values; PRAGMA user_version = 1;");
+  const std::int64_t computations = count(db(), "SELECT count(*) FROM computations");
+
+  auto journal = open();
+  ASSERT_NE(journal, nullptr);
+  EXPECT_EQ(opening.kind, JournalOpening::Kind::kOpened);
+  EXPECT_EQ(count(db(), "PRAGMA user_version"), kJournalVersion);
+  EXPECT_EQ(count(db(), "SELECT count(*) FROM computations"), computations);
+  EXPECT_EQ(count(db(), "SELECT count(*) FROM working_values"), 0);
+
+  // What version 1 kept has no working values; what this one keeps has.
+  JournalReader reader(journal->database());
+  const auto line = reader.lineage(reader.latestMarket('A')->id);
+  ASSERT_EQ(line.size(), 2u);
+  EXPECT_FALSE(reader.workingValues(line.back()));
+  sim.session.continuingMarket = true;
+  openMarket(sim.market, sim.session, journal.get());
+  playPeriod(sim, journal.get());
+  const auto longer = reader.lineage(reader.latestMarket('A')->id);
+  ASSERT_EQ(longer.size(), 3u);
+  EXPECT_EQ(reader.workingValues(longer.back()), sim.session.lastComputation);
+}
+
+// The game on the headless PC over a real filebase in `dir`.
+struct Program {
+  Program(const std::filesystem::path& dir, std::string_view script, const DateTime& start)
+      : hp(script, start), game(hp.pc(), dir) {
+    hp.random().script({50, 2});
+  }
+  int run() {
+    try {
+      return game.run();
+    } catch (const ScriptExhausted&) {
+      return -1;
+    }
+  }
+  std::string text(int x, int y, int n) const { return hp.text(x, y, n); }
+  HeadlessPc hp;
+  Game game;
+};
+
+constexpr DateTime kInitialized{1993, 3, 1, 16, 30, 0, 0};
+constexpr DateTime kPlayed{1993, 3, 3, 9, 5, 7, 0};
+constexpr DateTime kNextDay{1993, 3, 4, 14, 2, 33, 0};
+
+TEST_F(JournalValues, AContinuedMarketExplainsItsLastPeriodFromTheJournal) {
+  testing::writeEmptyFilebase(dir.path(), kInitialized);
+  // Ben's margin of 45 in department 1 sets the stores apart.
+  std::optional<WorkingValues> values;
+  OneBased<DecisionRecord, 4> decisions;
+  {
+    // The game holds the filebase's lock until it is gone.
+    Program first(dir.path(),
+                  "Enter 1 2 'Ann' Enter 'Ben' Enter F1 F10 x F2 I Enter '45' Enter End F10 x"
+                  " End x Esc y y",
+                  kPlayed);
+    ASSERT_EQ(first.run(), 0);
+    values = first.game.session().lastComputation;
+    decisions = first.game.session().computedDecisions;
+    ASSERT_TRUE(values);
+  }
+
+  Program continued(dir.path(), "Enter 2 a F2 W", kNextDay);
+  EXPECT_EQ(continued.run(), -1);
+  EXPECT_EQ(continued.text(59, 1, 19), " WHY - DEPARTMENTS ");
+  EXPECT_EQ(continued.text(2, 3, 9), "PERIOD  1");
+  EXPECT_EQ(continued.game.session().lastComputation, values);
+  // A forecast keeps the rivals at the decisions that computation read.
+  EXPECT_EQ(continued.game.session().computedDecisions, decisions);
+  EXPECT_EQ(continued.game.session().computedDecisions[2].marginPercent[1], Real6(45));
+}
+
+TEST_F(JournalValues, AContinuedMarketWithoutItsJournalSaysSo) {
+  testing::writeEmptyFilebase(dir.path(), kInitialized);
+  {
+    Program first(dir.path(), "Enter 1 2 'Ann' Enter 'Ben' Enter Esc y y", kPlayed);
+    ASSERT_EQ(first.run(), 0);
+  }
+  std::filesystem::remove(dir.path() / kJournalFile);
+  Program without(dir.path(), "Enter 2 a F2 W", kNextDay);
+  EXPECT_EQ(without.run(), -1);
+  EXPECT_EQ(without.text(1, 25, 72),
+            "No reasons kept for period  1: the market's journal has no entry for it.");
+}
+
+}  // namespace
+}  // namespace blax
