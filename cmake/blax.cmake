@@ -12,8 +12,11 @@ function(blax_add_test)
                                           GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     BLAX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" BLAX_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
+  # NO_PRETTY_VALUES: CTest lists a parameterised test by the name its run prints, not with
+  # the printed parameter pasted in.
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "BLAX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set_property(GLOBAL APPEND PROPERTY BLAX_TEST_PROGRAMS ${T_NAME})
 endfunction()
 
 # blax_add_fuzzer(NAME name SOURCES a.cpp LIBS blax_x)

@@ -167,6 +167,28 @@ TEST_F(ChartPainting, ProfitBarsHangFromTheZeroLine) {
   testing::writePngSnapshot(vga, std::string(BLAX_BINARY_DIR) + "/histogram_profit.png");
 }
 
+TEST_F(ChartPainting, BarEndsRoundToTheNearestPixelAboveAndBelowTheZeroLine) {
+  // Exact ends with a fraction above one half, where cutting it off would be a pixel short.
+  struct Case {
+    double profit;
+    int end;      // the row of the bar's far end, its outline
+    int outside;  // the next row beyond it, left blank
+  };
+  const Case cases[] = {
+      {150, 172, 171},   // 209 - 1.5 x 24.8125 = 171.78
+      {-350, 296, 297},  // a loss: 209 + 3.5 x 24.8125 = 295.84
+  };
+  for (const Case& c : cases) {
+    setStore2(1, 1, c.profit);
+    paint(1, 1);
+    const auto bars = HistogramPainter(g, data).bars(1);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].top, c.end) << c.profit;
+    EXPECT_EQ(chartPixel(166, c.end), 1) << c.profit;
+    EXPECT_EQ(chartPixel(166, c.outside), 0) << c.profit;
+  }
+}
+
 // A bar beyond the scale ends at the plot's edge: the screen above the chart area (title,
 // frame, heading) and everything below the period axis (period numbers, "Period" and the
 // status bar) stay exactly as an ordinary bar leaves them.

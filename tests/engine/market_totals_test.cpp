@@ -77,6 +77,30 @@ TEST(MarketTotals, TwoStoresWithEqualSalesAndEmptySlots) {
   EXPECT_EQ(m.storeRecords[3].marketShare, 0);  // never touched
 }
 
+TEST(MarketTotals, EachStoresHistoryColumnsHoldItsOwnFigures) {
+  MarketState m = makeMarket(4);
+  for (int s = 1; s <= 4; ++s) {
+    StoreDetailRecord& r = m.storeRecords[s];
+    setSales(r, 100 * s, 30 * s * s, 7, 0);
+    r.netProfit = r6(-25.5 * s);
+    r.netWorth = r6(10000 + 111 * s);
+    r.grossMargin = r6(900 - 13 * s);
+  }
+  EngineWork w;
+  computeMarketTotals(m, 4, 2, 0, w);
+  const HistoryRecord& market = m.currentMarket;
+  for (int s = 1; s <= 4; ++s) {
+    const StoreDetailRecord& r = m.storeRecords[s];
+    EXPECT_EQ(market.storeSales[s], r.totalSales) << s;
+    EXPECT_EQ(market.storeNetProfit[s], r.netProfit) << s;
+    EXPECT_EQ(market.storeNetWorth[s], r.netWorth) << s;
+    EXPECT_EQ(market.storeGrossMargin[s], r.grossMargin) << s;
+    EXPECT_EQ(market.storeShareOfSales[s], r.marketShare * 100) << s;
+  }
+  EXPECT_EQ(m.storeRecords[2].marketShare, Real6(327) / 1928);
+  EXPECT_EQ(m.historyRecords[1].storeNetWorth[3], 10333);
+}
+
 TEST(MarketTotals, NoSalesAnywhereGivesZeroShares) {
   MarketState m = makeMarket(2);
   m.storeRecords[1].marketShare = r6(0.5);

@@ -283,6 +283,29 @@ TEST(CashAndBalanceSheet, RatiosAtTheirLimits) {
   }
 }
 
+TEST(CashAndBalanceSheet, CustomerCountIsTruncatedTowardZero) {
+  // Counts whose fraction lies above one half, where rounding would be one more, and
+  // negative counts (a factor file's negative F136), where flooring would be one more.
+  struct Case {
+    double sales, perDollar;
+    int customers;
+  } cases[] = {
+      {12345.67, 0.0625, 771},    // 771.604...
+      {12345.67, -0.0625, -771},  // -771.604...
+      {10000.2, -0.0625, -625},   // -625.0125
+      {1e6, -0.0625, -32768},     // -62500 does not fit 16 bits
+      {12345.67, 0.03125, 385},   // 385.802...
+  };
+  for (const Case& c : cases) {
+    MarketState m = storeBeforeCash();
+    m.factors[136] = r6(c.perDollar);
+    m.storeRecords[1].totalSales = r6(c.sales);
+    EngineWork w;
+    computeCashAndBalanceSheet(m, 1, w);
+    EXPECT_EQ(m.storeRecords[1].customerCount, c.customers) << c.sales << " x " << c.perDollar;
+  }
+}
+
 TEST(CashAndBalanceSheet, SumsAreFormedInTheOrderWritten) {
   // Amounts of different sizes with odd fractions: a sum grouped in another order rounds
   // differently in some of the draws.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "records/fatal_error.h"
@@ -64,6 +66,11 @@ struct AreaCase {
   int stores;
   std::size_t firstStoreRecord, firstHistoryRecord;
 };
+
+// What the test names and messages show of a case, rather than its bytes.
+void PrintTo(const AreaCase& c, std::ostream* out) {
+  *out << "area " << c.area << ", " << c.stores << " stores";
+}
 
 class FilebaseArea : public ::testing::TestWithParam<AreaCase> {};
 
@@ -151,7 +158,10 @@ TEST_P(FilebaseArea, LoadsAndSavesExactlyTheAreasRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Areas, FilebaseArea,
                          ::testing::Values(AreaCase{'C', 2, 8, 12}, AreaCase{'G', 4, 24, 36},
-                                           AreaCase{'A', 3, 0, 0}));
+                                           AreaCase{'A', 3, 0, 0}),
+                         [](const ::testing::TestParamInfo<AreaCase>& info) {
+                           return std::string("Area") + info.param.area;
+                         });
 
 TEST(FilebaseSave, NewMarketRecordsAreaAndPeriodInTheLog) {
   struct Case {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "filebase/filebase.h"
 #include "records/market_state.h"
@@ -279,6 +282,75 @@ TEST(InterruptedSave, MarkerNamesOnlyTheFilebasesOwnFiles) {
   Files after = snapshot(dir.path());
   EXPECT_EQ(after["BIFACTRS.DAT"], before["BIFACTRS.DAT"]);
   EXPECT_EQ(after.count("BICOMMIT.MRK"), 0u);
+}
+
+// What each operation that changes the disk did, in order, by file name: "write" is a file
+// written and synced (the only way FileOps writes), "sync" the folder's entries made durable.
+class RecordingFileOps : public FaultyFileOps {
+ public:
+  IoStatus writeFileDurably(const std::filesystem::path& p,
+                            std::span<const std::uint8_t> b) override {
+    log.push_back("write " + p.filename().string());
+    return FaultyFileOps::writeFileDurably(p, b);
+  }
+  IoStatus writeFileDurablyLike(const std::filesystem::path& p, std::span<const std::uint8_t> b,
+                                const FileFacts& like) override {
+    log.push_back("write " + p.filename().string());
+    return FaultyFileOps::writeFileDurablyLike(p, b, like);
+  }
+  IoStatus renameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
+    log.push_back("rename " + a.filename().string() + " " + b.filename().string());
+    return FaultyFileOps::renameFile(a, b);
+  }
+  IoStatus removeFile(const std::filesystem::path& p) override {
+    log.push_back("remove " + p.filename().string());
+    return FaultyFileOps::removeFile(p);
+  }
+  IoStatus syncDirectory(const std::filesystem::path& d) override {
+    log.push_back("sync folder");
+    return FaultyFileOps::syncDirectory(d);
+  }
+  std::vector<std::string> log;
+};
+
+// A crash stops the program but keeps every operation it finished; a power cut keeps only
+// what was synced. So each step must be durable before the next one relies on it: the new
+// files before the marker that names them, the marker before the first file is replaced,
+// the replaced files before the marker goes.
+TEST(InterruptedSave, EachStepIsDurableBeforeTheNextReliesOnIt) {
+  ScratchDir dir;
+  test::writeDistinctFilebase(dir.path());
+  RecordingFileOps ops;
+  Filebase fb(dir.path(), ops);
+  MarketState m;
+  play(fb, m);
+  ops.log.clear();
+  ASSERT_TRUE(fb.saveSession(m, kSession).ok);
+
+  // Before its first write the save only reads and clears stray temporaries.
+  const auto firstWrite = std::find_if(ops.log.begin(), ops.log.end(), [](const std::string& op) {
+    return op.rfind("write ", 0) == 0;
+  });
+  const std::vector<std::string> written(firstWrite, ops.log.end());
+  const std::vector<std::string> expected = {
+      "write BISYSLOG.NEW",  // the new files, each synced
+      "write BI0LG.NEW",
+      "write BI0DR.NEW",
+      "write BI0SD.NEW",
+      "write BI0LD.NEW",
+      "sync folder",         // their names
+      "write BICOMMIT.MRK",  // the commit point, synced
+      "sync folder",         // its name, before any file is replaced
+      "rename BISYSLOG.NEW BISYSLOG.DAT",
+      "rename BI0LG.NEW BI0LG.DAT",
+      "rename BI0DR.NEW BI0DR.DAT",
+      "rename BI0SD.NEW BI0SD.DAT",
+      "rename BI0LD.NEW BI0LD.DAT",
+      "sync folder",  // the replaced files, before the marker goes
+      "remove BICOMMIT.MRK",
+      "sync folder",
+  };
+  EXPECT_EQ(written, expected);
 }
 
 }  // namespace

@@ -115,10 +115,23 @@ TEST(TrendIndicators, InitSetsEqualsAndSnapshotsTheCurrentFigures) {
   f.newMarketInMemory(3);
   TrendState& t = f.game.trend();
   t.trendIndicator[2][3] = kTrendUp;
+  // As a continued market loads them: every store's figures its own.
+  for (int s = 1; s <= 3; ++s) {
+    StoreDetailRecord& r = f.market().storeRecords[s];
+    r.totalSales = Real6(9000 + s);
+    r.grossMargin = Real6(3000 - s);
+    r.netProfit = Real6(-40 * s);
+    r.netWorth = Real6(20000 + 7 * s);
+  }
   initTrendIndicators(f.market(), t, 3);
   EXPECT_EQ(t.trendIndicator[2][3], '=');
-  EXPECT_EQ(t.trendSnapshot[3][4], f.market().storeRecords[3].netWorth);
-  EXPECT_EQ(t.trendSnapshot[1][1], f.market().storeRecords[1].totalSales);
+  for (int s = 1; s <= 3; ++s) {
+    const StoreDetailRecord& r = f.market().storeRecords[s];
+    EXPECT_EQ(t.trendSnapshot[s][kTrendTotalSales], r.totalSales) << s;
+    EXPECT_EQ(t.trendSnapshot[s][kTrendGrossMargin], r.grossMargin) << s;
+    EXPECT_EQ(t.trendSnapshot[s][kTrendNetProfit], r.netProfit) << s;
+    EXPECT_EQ(t.trendSnapshot[s][kTrendNetWorth], r.netWorth) << s;
+  }
 }
 
 }  // namespace

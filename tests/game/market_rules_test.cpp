@@ -19,6 +19,7 @@ TEST(SummaryNetWorth, RoundsAndGroupsThousands) {
       {999.4, "    999"},  {999.995, "  1,000"}, {-999.5, " -1,000"},  {0, "      0"},
       {-99999, "-99,999"}, {999999, "999,999"},  {-100000, "-100.0K"}, {1234567, "  1.23M"},
       {999.7, "  1,000"},  // not above 999.99, yet shown as the thousand it rounds to
+      {1234.6, "  1,235"}, {-1234.6, " -1,235"}, {-0.6, "     -1"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(formatSummaryNetWorth(Real6::fromDouble(c.value)), c.shown) << c.value;

@@ -224,12 +224,18 @@ TEST_F(SessionTest, NewMarketIsSetUpPlayedAndSaved) {
 }
 
 TEST_F(SessionTest, ContinuedMarketShowsInTheSummaryAndGoesOn) {
-  Real6 worth;
+  Real6 worth, firstWorth;
   {
-    Program first(dir.path(),
-                  newMarketKeys({"Ann", "Ben"}) + periodKeys(2) + periodKeys(2) + " Esc y y");
+    // Store 1 advertises more than store 2, so the two stores' figures differ.
+    std::string advertise = " F1 I Enter";
+    for (int row = 5; row < 17; ++row) advertise += " Enter";
+    advertise += " '2000' Enter End";
+    Program first(dir.path(), newMarketKeys({"Ann", "Ben"}) + advertise + periodKeys(2) +
+                                  periodKeys(2) + " Esc y y");
     EXPECT_EQ(first.run(), 0);
     worth = first.game.market().storeRecords[2].netWorth;
+    firstWorth = first.game.market().storeRecords[1].netWorth;
+    ASSERT_EQ(first.game.market().workingDecisions[1].advertising, Real6(2000));
   }
   {
     Program next(dir.path(), "Enter", kLater);
@@ -239,6 +245,10 @@ TEST_F(SessionTest, ContinuedMarketShowsInTheSummaryAndGoesOn) {
     EXPECT_EQ(line.substr(0, 42), "   A        2       2     Ben             ");
     EXPECT_EQ(line.substr(44, 7), formatSummaryNetWorth(worth));
     EXPECT_NE(line.substr(44, 7), "      0");
+    const std::string firstLine = next.text(2, 7, 77);
+    EXPECT_EQ(firstLine.substr(0, 42), "   A        2       1     Ann             ");
+    EXPECT_EQ(firstLine.substr(44, 7), formatSummaryNetWorth(firstWorth));
+    EXPECT_NE(firstLine.substr(44, 7), line.substr(44, 7));
     EXPECT_EQ(line.substr(51, 25), "         93/MAR/03   9:05");
     EXPECT_EQ(next.text(2, 9, 2), "  ");
     EXPECT_EQ(next.text(2, 10, 22), "--- Bottom of Data ---");

@@ -152,12 +152,19 @@ TEST(EndPeriod, RefusalsChangeNothing) {
 }
 
 struct PeriodEndFixture : ::testing::Test {
-  // Area B with three stores at period 4; the area's fourth slot and the other areas hold
+  // Area B with three stores at period 4, each deciding otherwise, so that no store's
+  // figures can stand in for another's; the area's fourth slot and the other areas hold
   // markers.
   void SetUp() override {
     for (int i = 1; i <= 28; ++i) {
       sim.market.activitySummaries[i].periodsFinished = 99;
       sim.market.activitySummaries[i].lastPlayedDate.assign("991231");
+    }
+    for (int s = 1; s <= 3; ++s) {
+      DecisionRecord& d = sim.market.workingDecisions[s];
+      d.advertising = Real6(300 * s);
+      d.marginPercent[2] = Real6(30 + 3 * s);
+      d.borrow = Real6(1000 * (3 - s));
     }
     sim.session.areaLetter = 'B';
     sim.session.currentPeriod = 4;
@@ -175,6 +182,10 @@ TEST_F(PeriodEndFixture, ComputesRecordsAndMovesOn) {
   EXPECT_EQ(r.kind, PeriodEndResult::Kind::kComputed);
   EXPECT_EQ(r.computedPeriod, 4);
   EXPECT_FALSE(r.lastPeriod);
+  const auto& stores = sim.market.storeRecords;
+  ASSERT_NE(stores[1].netWorth, stores[2].netWorth);
+  ASSERT_NE(stores[2].netWorth, stores[3].netWorth);
+  ASSERT_NE(stores[1].netWorth, stores[3].netWorth);
   for (int s = 1; s <= 3; ++s) {
     const ActivitySummaryRecord& slot = sim.market.activitySummaries[4 + s];
     EXPECT_EQ(slot.periodsFinished, 4);
@@ -419,6 +430,12 @@ TEST(OpenMarket, AContinuedMarketPlaysOnAsLoaded) {
   MarketState m;
   m.factors = testing::shippedFactors();
   m.storeRecords[1].cash = Real6(321);
+  for (int s = 1; s <= 2; ++s) {  // stores that differ in each of the four measures
+    m.storeRecords[s].totalSales = Real6(9000 + s);
+    m.storeRecords[s].grossMargin = Real6(3000 - s);
+    m.storeRecords[s].netProfit = Real6(-40 * s);
+    m.storeRecords[s].netWorth = Real6(20000 + 7 * s);
+  }
   m.historyRecords[1].periodNumber = 6;
   m.historyRecords[1].marketTotalSales = Real6(5000);
   SessionState s;
@@ -432,7 +449,9 @@ TEST(OpenMarket, AContinuedMarketPlaysOnAsLoaded) {
   EXPECT_EQ(m.storeRecords, loaded.storeRecords);
   EXPECT_EQ(m.currentMarket, loaded.historyRecords[1]);
   EXPECT_FALSE(s.decisionsSubmitted[2]);
-  EXPECT_EQ(s.trend.trendSnapshot[1][kTrendTotalSales], m.storeRecords[1].totalSales);
+  for (int store = 1; store <= 2; ++store) {
+    EXPECT_EQ(s.trend.trendSnapshot[store], trendMeasures(m.storeRecords[store])) << store;
+  }
 }
 
 TEST(FinishGame, OnlyAFinishedGameIsRankedAndMarked) {

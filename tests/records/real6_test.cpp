@@ -185,11 +185,11 @@ TEST(Real6ToInt, TruncateAndRoundHalvesAway) {
     std::int32_t trunc;
     std::int32_t round;
   };
-  for (const Case& c :
-       {Case{0.0, 0, 0}, Case{2.5, 2, 3}, Case{-2.5, -2, -3}, Case{2.4999, 2, 2}, Case{-0.5, 0, -1},
-        Case{0.5, 0, 1}, Case{-1.9, -1, -2}, Case{2147483647.0, 2147483647, 2147483647},
-        Case{-2147483648.0, -2147483647 - 1, -2147483647 - 1},
-        Case{2147483647.25, 2147483647, 2147483647}}) {
+  for (const Case& c : {Case{0.0, 0, 0}, Case{2.5, 2, 3}, Case{-2.5, -2, -3}, Case{2.4999, 2, 2},
+                        Case{-0.5, 0, -1}, Case{0.5, 0, 1}, Case{-1.9, -1, -2}, Case{2.75, 2, 3},
+                        Case{-2.75, -2, -3}, Case{2147483647.0, 2147483647, 2147483647},
+                        Case{-2147483648.0, -2147483647 - 1, -2147483647 - 1},
+                        Case{2147483647.25, 2147483647, 2147483647}}) {
     SCOPED_TRACE(c.in);
     const Real6 r = Real6::fromDouble(c.in);
     EXPECT_EQ(r.truncToInt(), c.trunc);

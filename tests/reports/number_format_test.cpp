@@ -28,6 +28,10 @@ TEST(FormatFixed, RoundsAlignsAndWidens) {
       {7.0, 6, 0, "     7"},     // no point without decimals
       {1234.5, 6, 0, "  1235"},  // exact half: away from zero
       {-1234.5, 6, 0, " -1235"},
+      {1234.6, 6, 0, "  1235"},  // above one half: up, not cut off
+      {-1234.6, 6, 0, " -1235"},
+      {-0.6, 6, 0, "    -1"},
+      {-12.36, 5, 1, "-12.4"},
       {0.125, 4, 2, "0.13"},
       {2.5, 1, 0, "3"},
       {-0.4, 6, 0, "     0"},  // rounds to zero: no sign
