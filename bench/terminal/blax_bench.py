@@ -342,26 +342,31 @@ def peak_memory(pid):
     return "?"
 
 
-def first_screen(argv, cwd, env, runs=15, responder=None):
-    """Median time from starting the program to the last byte of its first screen, and that
-    screen's bytes against the shortest. `responder` makes a Responder for each start, if
-    the terminal is to answer the game's question."""
-    times, sizes, best = [], [], None
+def first_screens(starts, runs=15):
+    """For each of `starts` (argv, cwd, env, responder), the median time from starting the
+    program to the last byte of its first screen, and that screen's bytes against the
+    shortest. The starts are taken in turn, one of each per round, so that a change in the
+    machine's load reaches every program alike. `responder` makes a Responder for each
+    start, if the terminal is to answer the program's question."""
+    times = [[] for _ in starts]
+    sizes = [[] for _ in starts]
+    best = [None for _ in starts]
     for _ in range(runs):
-        p = program(argv, cwd, env, responder() if responder else None)
-        try:
-            settle(p, quiet=0.3, since=0)
-            with p.lock:
-                times.append(p.chunks[-1][0])
-            sizes.append(len(p.output()))
-            if best is None:
-                blank = pyte.Screen(COLUMNS, ROWS)
-                empty = [[blank.buffer[y][x] for x in range(COLUMNS)] for y in range(ROWS)]
-                after, _, _ = snapshot(p)
-                best = shortest(empty, after, (0, 0), blank.cursor.attrs)
-        finally:
-            p.close()
-    return statistics.median(times), statistics.median(sizes), best
+        for i, (argv, cwd, env, responder) in enumerate(starts):
+            p = program(argv, cwd, env, responder() if responder else None)
+            try:
+                settle(p, quiet=0.3, since=0)
+                with p.lock:
+                    times[i].append(p.chunks[-1][0])
+                sizes[i].append(len(p.output()))
+                if best[i] is None:
+                    blank = pyte.Screen(COLUMNS, ROWS)
+                    empty = [[blank.buffer[y][x] for x in range(COLUMNS)] for y in range(ROWS)]
+                    after, _, _ = snapshot(p)
+                    best[i] = shortest(empty, after, (0, 0), blank.cursor.attrs)
+            finally:
+                p.close()
+    return [(statistics.median(t), statistics.median(n), b) for t, n, b in zip(times, sizes, best)]
 
 
 # --- the run -----------------------------------------------------------------------------
@@ -469,22 +474,26 @@ def main():
             else:
                 print("         " + line)
 
-        print("== 3. the first screen (median of 15 starts)")
-        ref_time, ref_bytes, ref_best = first_screen([minimal], work, env)
+        print("== 3. the first screen (median of 15 starts, the programs taken in turn)")
+        # Left to choose, the game asks the terminal; this one answers at once.
+        answering = lambda: Responder(b"\x1b[?62;22c")  # noqa: E731
+        start_safely(False)
+        (ref_time, ref_bytes, ref_best), text, picture, asking = first_screens([
+            ([minimal], work, env, None),
+            ([game], work, dict(env, BLAX_GRAPHICS="none"), None),
+            ([game], work, dict(env, BLAX_GRAPHICS="symbols"), None),
+            ([game], work, env, answering),
+        ])
         print("         minimal ncurses program     %.2f ms, %d bytes (shortest %d)"
               % (ref_time * 1000, ref_bytes, ref_best))
-        for mode, what in (("none", "BLAX31, text title"), ("symbols", "BLAX31, picture title")):
-            start_safely(False)
-            t, n, best = first_screen([game], work, dict(env, BLAX_GRAPHICS=mode))
-            ok = t <= 1.5 * ref_time
-            goal(ok if mode == "none" else True,
+        for (t, n, best), what, judged in ((text, "BLAX31, text title", True),
+                                           (picture, "BLAX31, picture title", False)):
+            goal(t <= 1.5 * ref_time if judged else True,
                  "%-34s %.2f ms: %.2f x the minimal program%s; %d bytes, shortest %d: %.2f"
-                 % (what, t * 1000, t / ref_time, " (goal <= 1.5)" if mode == "none" else "",
+                 % (what, t * 1000, t / ref_time, " (goal <= 1.5)" if judged else "",
                     n, best, n / best))
-        # Left to choose, the game asks the terminal; this one answers at once.
-        t, n, _ = first_screen([game], work, env, responder=lambda: Responder(b"\x1b[?62;22c"))
         print("         BLAX31, asking the terminal %.2f ms: %.2f x the minimal program"
-              % (t * 1000, t / ref_time))
+              % (asking[0] * 1000, asking[0] / ref_time))
 
         print("== 4. picture bytes per mode")
         pictures = {}
