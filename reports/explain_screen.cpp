@@ -215,6 +215,8 @@ void drawStorePage(Kit& kit, const WorkingValues& values, int store, ExplainOrig
 }
 
 void drawLegend(Kit& kit, ExplainOrigin origin, int page) {
+  // Over the whole row: the forecast's or the form's legend may have been there.
+  kit.write(1, 25, kLegendAttribute, std::string(79, ' '));
   kit.write(1, 25, kLegendAttribute,
             origin == ExplainOrigin::kForecast
                 ? " PRESS       to RETURN to Forecast,   PRESS       to QUIT BLAX."

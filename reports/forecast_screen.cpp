@@ -63,8 +63,8 @@ void drawForecast(Kit& kit, const SessionView& session, const StoreDetailRecord&
       .text(" FOR WHY: EVERY EFFECT BEHIND THE FORECAST, AS THE ENGINE FORMED IT.");
 
   // Over the whole row: the form's longer legend was there.
+  kit.write(1, 25, 0x74, std::string(79, ' '));
   kit.write(1, 25, 0x74, " PRESS       to RETURN to Decisions,  PRESS       to QUIT BLAX.");
-  kit.write(65, 25, 0x74, std::string(15, ' '));
   kit.write(8, 25, 0x4F, kEndLabel);
   kit.write(45, 25, 0x4F, kEscLabel);
 }

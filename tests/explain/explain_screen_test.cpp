@@ -165,6 +165,22 @@ TEST(ForecastScreen, WShowsTheReasonsOfTheProjectionAndEndComesBack) {
   EXPECT_EQ(quit.at(2, 3, 19), "FORECAST, PERIOD  3");
 }
 
+// Both screens open over another screen's legend (the form's is longer): nothing of it may
+// stay on their own legend row.
+TEST(ExplainScreen, TheLegendRowsLeaveNothingOfTheScreenBefore) {
+  for (bool forecast : {false, true}) {
+    Screen s("End");
+    s.kit.write(1, 25, 0x4F, std::string(80, '#'));
+    if (forecast) {
+      const Forecast f = *forecastPeriod(s.sim.market, s.sim.session, 1);
+      showForecast(s.kit, viewOf(s.sim.session), s.sim.market.storeRecords[1], f.values, 1);
+    } else {
+      s.explain(ExplainOrigin::kForecast);
+    }
+    EXPECT_EQ(s.at(1, 25, 79).find('#'), std::string::npos) << forecast << ": " << s.at(1, 25, 79);
+  }
+}
+
 // ? opens the page's help over each of the three screens; End gives the screen back as it
 // was, still waiting for its keys.
 TEST(ExplainScreen, HelpOpensOverEachPageAndGivesItBack) {
