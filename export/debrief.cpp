@@ -49,11 +49,15 @@ std::string formatMeasure(double value, Measure m) {
     return text;
   }
   const long long whole = std::llround(value);
-  std::string digits = std::to_string(whole < 0 ? -whole : whole);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
-    digits.insert(static_cast<std::size_t>(i), ",");
+  const std::string digits = std::to_string(whole < 0 ? -whole : whole);
+  // Built by appending, thousands marked on the way: inserting into the string trips
+  // g++ 12's false -Wrestrict at -O3 (GCC bug 105329).
+  std::string text = whole < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
   }
-  return whole < 0 ? "-" + digits : digits;
+  return text;
 }
 
 std::vector<int> debriefRanking(const Debrief& d) {

@@ -201,7 +201,9 @@ void drawStorePage(Kit& kit, const WorkingValues& values, int store, ExplainOrig
         .fixed(r.store, 8, 0)
         .fixed(r.average, 9, 0)
         .text(signedFigure(r.effect, 9));
-    if (!r.detail.empty()) ReportLine(kit, 57, row).text("(" + std::string(r.detail) + ")");
+    // Appended: g++ 12 at -O3 reports a false -Wrestrict overlap for "(" + std::string (GCC bug
+    // 105329).
+    if (!r.detail.empty()) ReportLine(kit, 57, row).text(std::string("(").append(r.detail) + ")");
     ++row;
   }
   Real6 average = 0;

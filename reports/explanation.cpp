@@ -74,7 +74,8 @@ std::string_view farthestReason(const WorkingValues& values, int store, int d) {
 
 std::string signedFigure(const Real6& v, int width) {
   std::string text = formatFixed(v, 0, 0);
-  if (text != "0" && text.front() != '-') text.insert(0, "+");
+  // Not insert(0, "+"): g++ 12 at -O3 reports a false -Wrestrict overlap for it (GCC bug 105329).
+  if (text != "0" && text.front() != '-') text = std::string("+").append(text);
   if (static_cast<int>(text.size()) < width) {
     text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
   }

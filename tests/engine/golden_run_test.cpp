@@ -100,7 +100,9 @@ std::string runText(const EngineRun& run) {
       "# them. Made with BLAX_UPDATE_GOLDEN=1; REVIEW.md checks one store's period against\n"
       "# the formulas.\n";
   for (std::size_t n = 1; n <= run.factors.size(); ++n) {
-    text += "F" + std::to_string(n) + " " + run.factors[n - 1] + "\n";
+    // Appended: g++ 12 at -O3 reports a false -Wrestrict overlap for "F" + std::string (GCC bug
+    // 105329).
+    text.append("F").append(std::to_string(n)).append(" ").append(run.factors[n - 1]).append("\n");
   }
   auto line = [&](const std::vector<std::string>& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) text += (i ? "," : "") + cells[i];
@@ -117,7 +119,10 @@ std::optional<EngineRun> readRunText(const std::string& text, std::string& error
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == 'F' && line.find(',') == std::string::npos) {
-      const std::string expected = "F" + std::to_string(run.factors.size() + 1) + " ";
+      // Appended: g++ 12 at -O3 reports a false -Wrestrict overlap for "F" + std::string (GCC bug
+      // 105329).
+      const std::string expected =
+          std::string("F").append(std::to_string(run.factors.size() + 1)).append(" ");
       if (line.rfind(expected, 0) != 0) {
         error = "factor line out of order: " + line;
         return std::nullopt;

@@ -216,7 +216,9 @@ TEST(StatusPage, BytesOutsideThePrintableRangeOfNamesAndDateAreReplaced) {
       }
     }
     for (auto at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n")) {
-      bytes.replace(at, 2, "\n");
+      // Not replace(at, 2, "\n"): g++ 12 at -O3 reports a false -Wrestrict overlap for it (GCC bug
+      // 105329).
+      bytes.erase(at, 1);
     }
     EXPECT_EQ(bytes, page.text);
   }
