@@ -14,15 +14,14 @@ Usage: classroom_e2e.py PART BLAX31 BLAXINIT BLAXEXPORT BIFACTRS.DAT.  Exit code
 when tmux or the factor file is missing."""
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # keep the source tree clean of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from blax_terminal import SKIP, at, check, row_of, without_clock  # noqa: E402
-from blax_game import (commit_and_end_period, new_market, quit_and_save, run_blaxinit,  # noqa: E402
+from blax_terminal import at, check, row_of, without_clock  # noqa: E402
+from blax_game import in_new_game_directory  # noqa: E402
+from blax_game import (commit_and_end_period, new_market, quit_and_save, # noqa: E402
                        start_game, wait_for_field)
 
 GAME_OVER = "GAME OVER: that was the last period.  Press ESC, then Y, for END OF GAME."
@@ -231,31 +230,19 @@ def main():
         print(__doc__)
         return 2
     part, game, blaxinit, blaxexport, factors = sys.argv[1:]
-    if part != "options" and shutil.which("tmux") is None:
-        print("tmux is missing")
-        return SKIP
-    if not os.path.exists(factors):
-        print("no factor file at %s" % factors)
-        return SKIP
-    workdir = tempfile.mkdtemp(prefix="blax31-classroom-")
-    socket = "blax31-classroom-%s-%d" % (part, os.getpid())
-    try:
-        if part == "options":
-            options(game, workdir)
+    if part == "options":
+        return in_new_game_directory("blax31-classroom-options", {"BIFACTRS.DAT": factors},
+                                     lambda workdir, socket: options(game, workdir),
+                                     needs_tmux=False)
+
+    def session(workdir, socket):
+        if part == "play":
+            play(game, workdir, socket)
         else:
-            shutil.copy(factors, os.path.join(workdir, "BIFACTRS.DAT"))
-            run_blaxinit(blaxinit, workdir, socket)
-            if part == "play":
-                play(game, workdir, socket)
-            else:
-                replace(game, workdir, socket, blaxexport)
-    except AssertionError as e:
-        print("FAILED:", e)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("ok")
-    return 0
+            replace(game, workdir, socket, blaxexport)
+
+    return in_new_game_directory("blax31-classroom-" + part, {"BIFACTRS.DAT": factors}, session,
+                                 blaxinit)
 
 
 if __name__ == "__main__":

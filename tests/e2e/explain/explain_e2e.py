@@ -20,14 +20,13 @@ Usage: explain_e2e.py BLAX31 BLAXINIT BIFACTRS.DAT.  Exit code 77 (skipped) when
 the factor file is missing."""
 
 import os
-import shutil
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # keep the source tree clean of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from blax_terminal import SKIP, at, check, without_clock  # noqa: E402
-from blax_game import (continue_market, new_market, quit_and_save, run_blaxinit,  # noqa: E402
+from blax_terminal import at, check, without_clock  # noqa: E402
+from blax_game import in_new_game_directory  # noqa: E402
+from blax_game import (continue_market, new_market, quit_and_save, # noqa: E402
                        start_game, wait_for_field)
 
 MAIN = "Impact of Decisions in Previous Period"
@@ -207,27 +206,13 @@ def main():
         print(__doc__)
         return 2
     game, blaxinit, factors = sys.argv[1:]
-    if shutil.which("tmux") is None:
-        print("tmux is missing")
-        return SKIP
-    if not os.path.exists(factors):
-        print("no factor file at %s" % factors)
-        return SKIP
-    workdir = tempfile.mkdtemp(prefix="blax31-explain-")
-    socket = "blax31-explain-%d" % os.getpid()
-    try:
-        shutil.copy(factors, os.path.join(workdir, "BIFACTRS.DAT"))
-        run_blaxinit(blaxinit, workdir, socket)
+
+    def sessions(workdir, socket):
         explained = explain_and_forecast(game, workdir, socket)
         continued(game, workdir, socket, explained)
         without_journal(game, workdir, socket)
-    except AssertionError as e:
-        print("FAILED:", e)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("ok")
-    return 0
+
+    return in_new_game_directory("blax31-explain", {"BIFACTRS.DAT": factors}, sessions, blaxinit)
 
 
 if __name__ == "__main__":

@@ -11,16 +11,15 @@ Usage: game_e2e.py BLAX31 BLAXINIT BIFACTRS.DAT.  Exit code 77 (skipped) when tm
 factor file is missing."""
 
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from blax_terminal import SKIP, check, row_of  # noqa: E402
+from blax_terminal import check, row_of  # noqa: E402
+from blax_game import in_new_game_directory  # noqa: E402
 from blax_game import (commit_and_end_period, continue_market, new_market, quit_and_save,  # noqa: E402
-                       run_blaxinit, start_game)
+                       start_game)
 
 MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"]
 
@@ -182,27 +181,13 @@ def main():
         print(__doc__)
         return 2
     game, blaxinit, factors = sys.argv[1:]
-    if shutil.which("tmux") is None:
-        print("tmux is missing")
-        return SKIP
-    if not os.path.exists(factors):
-        print("no factor file at %s" % factors)
-        return SKIP
-    workdir = tempfile.mkdtemp(prefix="blax31-e2e-")
-    socket = "blax31-e2e-%d" % os.getpid()
-    try:
-        shutil.copy(factors, os.path.join(workdir, "BIFACTRS.DAT"))
-        run_blaxinit(blaxinit, workdir, socket)
+
+    def sessions(workdir, socket):
         first_session(game, workdir, socket)
         second_session(game, workdir, socket)
         short_game(game, workdir, socket)
-    except AssertionError as e:
-        print("FAILED:", e)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("ok")
-    return 0
+
+    return in_new_game_directory("blax31-e2e", {"BIFACTRS.DAT": factors}, sessions, blaxinit)
 
 
 if __name__ == "__main__":

@@ -14,15 +14,14 @@ Exit code 77 (skipped) when tmux, the factor file or the title picture is missin
 
 import os
 import re
-import shutil
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from blax_terminal import SKIP, Terminal, at, check, tmux_missing, without_clock  # noqa: E402
-from blax_game import (commit_and_end_period, new_market, quit_and_save, run_blaxinit,  # noqa: E402
+from blax_terminal import Terminal, at, check, without_clock  # noqa: E402
+from blax_game import in_new_game_directory  # noqa: E402
+from blax_game import (commit_and_end_period, new_market, quit_and_save, # noqa: E402
                        start_safely)
 
 NAMES = ["Ann Archer", "Ben Baker"]
@@ -221,28 +220,15 @@ def main():
         print(__doc__)
         return 2
     game, blaxinit, factors, picture = [os.path.abspath(a) for a in sys.argv[1:]]
-    if tmux_missing():
-        print("tmux is missing")
-        return SKIP
-    for path in (factors, picture):
-        if not os.path.exists(path):
-            print("missing: %s" % path)
-            return SKIP
-    workdir = tempfile.mkdtemp(prefix="blax31-histograms-e2e-")
-    socket = "blax31-histograms-e2e-%d" % os.getpid()
-    try:
-        shutil.copy(factors, os.path.join(workdir, "BIFACTRS.DAT"))
-        shutil.copy(picture, os.path.join(workdir, "blax31x.PCX"))
-        run_blaxinit(blaxinit, workdir, socket)
+
+    def scenarios(workdir, socket):
         for scenario in (symbols, no_graphics, no_picture):
             scenario(game, workdir, socket)
             print("%s: ok" % scenario.__name__)
-    except AssertionError as e:
-        print("FAILED:", e)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    return 0
+
+    return in_new_game_directory("blax31-histograms-e2e",
+                                 {"BIFACTRS.DAT": factors, "blax31x.PCX": picture}, scenarios,
+                                 blaxinit)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
 """Steps of a BLAX31 session that several end-to-end tests share: a fresh filebase, the
 start-up, a new market, the decision form, commits and period ends, quitting."""
 
+import os
+import shutil
+import tempfile
 import time
 
-from blax_terminal import Terminal, check
+from blax_terminal import SKIP, Terminal, check, tmux_missing
 
 
 def start_safely(after_blaxinit):
@@ -116,3 +119,32 @@ def enter_decisions(t, store, values):
     wait_for_field(t, 0)  # every row accepted: back on the first row
     t.keys("End")
     t.wait_for("Impact of Decisions in Previous Period")
+
+
+def in_new_game_directory(name, data, body, blaxinit=None, needs_tmux=True):
+    """The frame of a game's end-to-end run: skipped (SKIP) when tmux or a data file is
+    missing; otherwise body(workdir, socket) in a new working directory holding `data`
+    ({name in the directory: path}) and, with `blaxinit`, a filebase made by it. 'ok' and 0,
+    or 'FAILED: ...' and 1; the directory is removed afterwards."""
+    if needs_tmux and tmux_missing():
+        print("tmux is missing")
+        return SKIP
+    for path in data.values():
+        if not os.path.exists(path):
+            print("missing: %s" % path)
+            return SKIP
+    workdir = tempfile.mkdtemp(prefix=name + "-")
+    socket = "%s-%d" % (name, os.getpid())
+    try:
+        for target, path in data.items():
+            shutil.copy(path, os.path.join(workdir, target))
+        if blaxinit is not None:
+            run_blaxinit(blaxinit, workdir, socket)
+        body(workdir, socket)
+    except AssertionError as e:
+        print("FAILED:", e)
+        return 1
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    print("ok")
+    return 0

@@ -17,16 +17,15 @@ Exit code 77 (skipped) when tmux or a data file is missing."""
 
 import os
 import re
-import shutil
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from blax_pty import PtyProgram, Responder  # noqa: E402
-from blax_terminal import SKIP, Terminal, check, tmux_missing  # noqa: E402
-from blax_game import commit_and_end_period, new_market, quit_and_save, run_blaxinit  # noqa: E402
+from blax_terminal import Terminal, check  # noqa: E402
+from blax_game import in_new_game_directory  # noqa: E402
+from blax_game import commit_and_end_period, new_market, quit_and_save  # noqa: E402
 from blax_game import start_safely  # noqa: E402
 
 NAMES = ["Ann Archer", "Ben Baker"]
@@ -221,27 +220,9 @@ def main():
         print(__doc__)
         return 2
     game, blaxinit, factors, picture = [os.path.abspath(a) for a in sys.argv[2:]]
-    if tmux_missing():
-        print("tmux is missing")
-        return SKIP
-    for path in (factors, picture):
-        if not os.path.exists(path):
-            print("missing: %s" % path)
-            return SKIP
-    workdir = tempfile.mkdtemp(prefix="blax31-pictures-e2e-")
-    socket = "blax31-pictures-e2e-%d" % os.getpid()
-    try:
-        shutil.copy(factors, os.path.join(workdir, "BIFACTRS.DAT"))
-        shutil.copy(picture, os.path.join(workdir, "blax31x.PCX"))
-        run_blaxinit(blaxinit, workdir, socket)
-        scenarios[sys.argv[1]](game, workdir, socket)
-        print("%s: ok" % sys.argv[1])
-    except AssertionError as e:
-        print("FAILED:", e)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    return 0
+    return in_new_game_directory(
+        "blax31-pictures-e2e", {"BIFACTRS.DAT": factors, "blax31x.PCX": picture},
+        lambda workdir, socket: scenarios[sys.argv[1]](game, workdir, socket), blaxinit)
 
 
 if __name__ == "__main__":

@@ -11,16 +11,15 @@ Usage: screens_e2e.py SCENARIO BLAX31 BLAXINIT BIFACTRS.DAT
 Exit code 77 (skipped) when tmux or the factor file is missing."""
 
 import os
-import shutil
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # keep the source tree clean of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from blax_pty import PtyProgram  # noqa: E402
-from blax_terminal import SKIP, check, tmux_missing  # noqa: E402
+from blax_terminal import check  # noqa: E402
+from blax_game import in_new_game_directory  # noqa: E402
 from blax_game import (commit_and_end_period, enter_decisions, new_market, quit_and_save,  # noqa: E402
-                       run_blaxinit, start_game, start_safely, wait_for_field)
+                       start_game, start_safely, wait_for_field)
 
 
 def column_80(rows, first=1, last=24):
@@ -100,25 +99,9 @@ def main():
         print(__doc__)
         return 2
     game, blaxinit, factors = [os.path.abspath(a) for a in sys.argv[2:]]
-    if tmux_missing():
-        print("tmux is missing")
-        return SKIP
-    if not os.path.exists(factors):
-        print("missing: %s" % factors)
-        return SKIP
-    workdir = tempfile.mkdtemp(prefix="blax31-screens-e2e-")
-    socket = "blax31-screens-e2e-%d" % os.getpid()
-    try:
-        shutil.copy(factors, os.path.join(workdir, "BIFACTRS.DAT"))
-        run_blaxinit(blaxinit, workdir, socket)
-        scenarios[sys.argv[1]](game, workdir, socket)
-        print("%s: ok" % sys.argv[1])
-    except AssertionError as e:
-        print("FAILED:", e)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    return 0
+    return in_new_game_directory(
+        "blax31-screens-e2e", {"BIFACTRS.DAT": factors},
+        lambda workdir, socket: scenarios[sys.argv[1]](game, workdir, socket), blaxinit)
 
 
 if __name__ == "__main__":
