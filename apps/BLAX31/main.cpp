@@ -6,21 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 #include "blax_version.h"
 #include "game/game.h"
-#include "platform/printer_host.h"
-#include "platform/terminal/terminal.h"
 #include "platform/window/front_end.h"
-#include "platform/window/window.h"
-#include "records/fatal_error.h"
 
 namespace {
 
@@ -126,43 +119,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::unique_ptr<blax::TerminalPc> terminal;
-  std::unique_ptr<blax::WindowPc> window;
-  auto restore = [&] {
-    if (terminal) terminal->restore();
-    if (window) window->restore();
-  };
-  try {
-    // Printed reports go to the host's line printers, or to the print file in this directory.
-    if (*frontEnd == blax::FrontEnd::kWindow) {
-      blax::WindowOptions w;
-      w.title = "BLAX31";
-      w.printers = blax::openHostPrinters(".");
-      window = blax::openWindow(std::move(w));
-    } else {
-      terminal = blax::openTerminal(blax::openHostPrinters("."));
-    }
-    int code = 0;
-    {
-      blax::Game game(window ? window->pc() : terminal->pc(), std::filesystem::current_path());
-      game.setNewMarketLength(options->periods);
-      game.setForecastEnabled(!options->noForecast);
-      code = game.run();
-    }
-    restore();
-    return code;
-  } catch (const blax::WindowUnavailable& e) {
-    std::cerr << "BLAX31: " << e.what() << "\nBLAX31: to play in the terminal, start it "
-              << (options->window ? "without --window" : "with BLAX_FRONTEND=terminal") << ".\n";
-    return 1;
-  } catch (const blax::FatalError& e) {
-    restore();
-    std::cerr << blax::runtimeErrorReport(e) << '\n';
-    return 1;
-  } catch (const std::exception& e) {
-    // Anything else is a fault of the program; the terminal is given back all the same.
-    restore();
-    std::cerr << "BLAX31: internal error: " << e.what() << '\n';
-    return 1;
-  }
+  blax::FrontEndStart start;
+  start.program = "BLAX31";
+  start.inTerminal = "play";
+  start.windowOption = options->window;
+  start.printers = true;
+  return blax::runOnFrontEnd(*frontEnd, start, [&](blax::Pc& pc) {
+    blax::Game game(pc, std::filesystem::current_path());
+    game.setNewMarketLength(options->periods);
+    game.setForecastEnabled(!options->noForecast);
+    return game.run();
+  });
 }

@@ -3,17 +3,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string_view>
-#include <utility>
 
 #include "blax_version.h"
 #include "filebase/filebase.h"
 #include "initializer/initializer.h"
-#include "platform/terminal/terminal.h"
 #include "platform/window/front_end.h"
-#include "platform/window/window.h"
-#include "records/fatal_error.h"
 
 namespace {
 
@@ -61,31 +56,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::unique_ptr<blax::TerminalPc> terminal;
-  std::unique_ptr<blax::WindowPc> window;
-  auto restore = [&] {
-    if (terminal) terminal->restore();
-    if (window) window->restore();
-  };
-  try {
-    if (*frontEnd == blax::FrontEnd::kWindow) {
-      blax::WindowOptions w;
-      w.title = "blaxinit";
-      window = blax::openWindow(std::move(w));
-    } else {
-      terminal = blax::openTerminal();
-    }
+  blax::FrontEndStart start;
+  start.program = "blaxinit";
+  start.inTerminal = "work";
+  start.windowOption = windowOption;
+  return blax::runOnFrontEnd(*frontEnd, start, [](blax::Pc& pc) {
     blax::Filebase filebase(".");
-    int code = blax::runInitializer(window ? window->pc() : terminal->pc(), filebase);
-    restore();
-    return code;
-  } catch (const blax::WindowUnavailable& e) {
-    std::fprintf(stderr, "blaxinit: %s\nblaxinit: to work in the terminal, start it %s.\n",
-                 e.what(), windowOption ? "without --window" : "with BLAX_FRONTEND=terminal");
-    return 1;
-  } catch (const blax::FatalError& e) {
-    restore();
-    std::fprintf(stderr, "%s\n", blax::runtimeErrorReport(e).c_str());
-    return 1;
-  }
+    return blax::runInitializer(pc, filebase);
+  });
 }
