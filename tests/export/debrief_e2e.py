@@ -10,11 +10,12 @@ pdftoppm, pdftotext or the factor file is missing."""
 import os
 import shutil
 import sqlite3
-import subprocess
 import sys
 import tempfile
 
-SKIP = 77
+sys.dont_write_bytecode = True
+from journal_fixture import SKIP, check, make_journal, run, run_test  # noqa: E402
+
 DECISIONS = """period,store,marginPercent[1],advertising,goodsOrdered[4]
 1,1,45,900,2500
 2,2,30,1500,3400
@@ -26,15 +27,6 @@ MEASURES = [("SALES", "totalSales", 0), ("GROSS MARGIN", "grossMargin", 0),
             ("MARKET SHARE", "marketShare", 1)]
 # The stores' colours in the report.
 COLOURS = {1: (0, 114, 178), 2: (213, 94, 0), 3: (0, 158, 115)}
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
-def run(args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=60)
 
 
 def figure(value, decimals):
@@ -86,7 +78,7 @@ def colour_count(pixels, colour, x0, x1, y0, y1):
 
 
 def main():
-    blaxexport, make_journal, factors = sys.argv[1:4]
+    blaxexport, make_journal_tool, factors = sys.argv[1:4]
     if shutil.which("pdftoppm") is None or shutil.which("pdftotext") is None:
         print("poppler-utils is missing")
         return SKIP
@@ -95,12 +87,7 @@ def main():
         return SKIP
     work = tempfile.mkdtemp(prefix="blax-debrief-")
     try:
-        decisions = os.path.join(work, "decisions.csv")
-        with open(decisions, "w") as f:
-            f.write(DECISIONS)
-        made = run([make_journal, work, factors, decisions, str(PERIODS)])
-        check(made.returncode == 0, "make_journal: " + made.stderr)
-        journal = os.path.join(work, "BIJOURNL.DB")
+        journal = make_journal(make_journal_tool, work, factors, DECISIONS, PERIODS)
         pdf = os.path.join(work, "debrief.pdf")
         text = os.path.join(work, "debrief.txt")
 
@@ -172,9 +159,6 @@ def main():
         other = run([blaxexport, "--journal", journal, "--market", "2", "--text", "-"])
         check(other.returncode == 0 and "MARKET AREA B" in other.stdout and
               "Store 2: Ed" in other.stdout, "--market 2 to standard output: " + other.stderr)
-    except AssertionError as e:
-        print("FAILED:", e)
-        return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("ok")
@@ -182,4 +166,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    run_test(main)

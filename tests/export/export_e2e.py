@@ -9,13 +9,12 @@ when openpyxl or the factor file is missing."""
 import csv
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import zipfile
 
 sys.dont_write_bytecode = True
-SKIP = 77
+from journal_fixture import SKIP, check, make_journal, run, run_test  # noqa: E402
 
 DECISIONS = """period,store,marginPercent[1],goodsOrdered[2],saleItems[3],advertising,staffChangeDepts134,borrow
 1,1,45,2500,3,900,2,0
@@ -24,15 +23,6 @@ DECISIONS = """period,store,marginPercent[1],goodsOrdered[2],saleItems[3],advert
 5,1,30,3000,1,1500,0,0
 """
 PERIODS = 5
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
-def run(args, cwd=None):
-    return subprocess.run(args, cwd=cwd, capture_output=True, text=True)
 
 
 def rows_of(path):
@@ -92,7 +82,7 @@ def check_chart(book_path, area, part, managers, rows):
 
 
 def main():
-    blaxexport, blaxsim, make_journal, factors = sys.argv[1:5]
+    blaxexport, blaxsim, make_journal_tool, factors = sys.argv[1:5]
     try:
         import openpyxl
     except ImportError:
@@ -104,12 +94,7 @@ def main():
 
     work = tempfile.mkdtemp(prefix="blax-export-")
     try:
-        decisions = os.path.join(work, "decisions.csv")
-        with open(decisions, "w") as f:
-            f.write(DECISIONS)
-        made = run([make_journal, work, factors, decisions, str(PERIODS)])
-        check(made.returncode == 0, "make_journal: " + made.stderr)
-        journal = os.path.join(work, "BIJOURNL.DB")
+        journal = make_journal(make_journal_tool, work, factors, DECISIONS, PERIODS)
         out = os.path.join(work, "out")
         book = os.path.join(out, "market.xlsx")
         done = run([blaxexport, "--journal", journal, "--csv", out, "--xlsx", book])
@@ -120,7 +105,7 @@ def main():
 
         # The results are blaxsim's, byte for byte; so are those of the exported decisions.
         sim = run([blaxsim, "--factors", factors, "--stores", "3", "--periods", str(PERIODS),
-                   "--decisions", decisions])
+                   "--decisions", os.path.join(work, "decisions.csv")])
         check(sim.returncode == 0, "blaxsim: " + sim.stderr)
         with open(os.path.join(out, "area-A-results.csv")) as f:
             results_a = f.read()
@@ -229,8 +214,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except AssertionError as e:
-        print("FAILED: %s" % e)
-        sys.exit(1)
+    run_test(main)

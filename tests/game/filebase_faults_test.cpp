@@ -24,26 +24,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-template <class Record, class Change>
-void patch(const std::filesystem::path& path, std::size_t index, Change change) {
-  Bytes bytes = fileBytes(path);
-  ASSERT_GE(bytes.size(), (index + 1) * Record::kSize) << path;
-  Record r = Record::decode(std::span<const std::uint8_t, Record::kSize>(
-      bytes.data() + index * Record::kSize, Record::kSize));
-  change(r);
-  const auto encoded = r.encode();
-  std::copy(encoded.begin(), encoded.end(),
-            bytes.begin() + static_cast<long>(index * Record::kSize));
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
 constexpr DateTime kInitialized{1993, 3, 1, 16, 30, 0, 0};
 
 using Program = testing::GameRun;
@@ -65,18 +45,19 @@ struct FilebaseFaults : ::testing::Test {
 
   // Areas A and B hold saved markets of two stores, A after 3 periods, B after 2.
   void twoSavedMarkets() {
-    patch<SystemLogRecord>(file(kSystemLogFile), 0,
-                           [](SystemLogRecord& l) { l.lastGameKey.assign("B 1"); });
+    patchRecord<SystemLogRecord>(file(kSystemLogFile), 0,
+                                 [](SystemLogRecord& l) { l.lastGameKey.assign("B 1"); });
     for (std::size_t slot : {0u, 1u, 4u, 5u}) {
-      patch<ActivitySummaryRecord>(file(kActivitySummaryFile), slot, [&](ActivitySummaryRecord& a) {
-        a.numberOfStores = 2;
-        a.periodsInGame = 12;
-        a.periodsFinished = slot < 4 ? 3 : 2;
-        a.netWorth = Real6(123456);
-        a.managerName.assign(slot % 2 == 0 ? "Ann" : "Ben");
-        a.lastPlayedDate.assign("930302");
-        a.lastPlayedTime.assign("1015");
-      });
+      patchRecord<ActivitySummaryRecord>(file(kActivitySummaryFile), slot,
+                                         [&](ActivitySummaryRecord& a) {
+                                           a.numberOfStores = 2;
+                                           a.periodsInGame = 12;
+                                           a.periodsFinished = slot < 4 ? 3 : 2;
+                                           a.netWorth = Real6(123456);
+                                           a.managerName.assign(slot % 2 == 0 ? "Ann" : "Ben");
+                                           a.lastPlayedDate.assign("930302");
+                                           a.lastPlayedTime.assign("1015");
+                                         });
     }
   }
 
@@ -87,7 +68,7 @@ struct FilebaseFaults : ::testing::Test {
 // summary with a run-time error) are written shortened in it, and their area plays on.
 TEST_F(FilebaseFaults, ANetWorthBeyondItsColumnIsShortenedAndItsAreaPlays) {
   twoSavedMarkets();
-  patch<ActivitySummaryRecord>(file(kActivitySummaryFile), 1, [](ActivitySummaryRecord& a) {
+  patchRecord<ActivitySummaryRecord>(file(kActivitySummaryFile), 1, [](ActivitySummaryRecord& a) {
     a.netWorth = Real6::fromDouble(-1.7e38);
   });
   {
@@ -108,8 +89,9 @@ TEST_F(FilebaseFaults, ANetWorthBeyondItsColumnIsShortenedAndItsAreaPlays) {
 TEST_F(FilebaseFaults, AFigureTheReportsCannotShowRefusesTheAreaAtTheContinuePrompt) {
   twoSavedMarkets();
   // Area B's store 1 (record 5): a market share that the reports' "times 100" overflows.
-  patch<StoreDetailRecord>(file(kStoreDetailFile), 4,
-                           [](StoreDetailRecord& s) { s.marketShare = Real6::fromDouble(1e37); });
+  patchRecord<StoreDetailRecord>(file(kStoreDetailFile), 4, [](StoreDetailRecord& s) {
+    s.marketShare = Real6::fromDouble(1e37);
+  });
   const auto before = filebaseFiles(dir.path());
   {
     Program r(dir.path(), "Enter 2 b");

@@ -2,11 +2,17 @@
 // A game on the headless PC: either in memory (a new market set up from the shipped factor
 // table, no files), or over an empty filebase in a temporary directory.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filebase/file_ops.h"
 #include "game/game.h"
@@ -32,6 +38,25 @@ class TempDirectory {
 
 // The five files of an empty filebase, initialized at `at`, plus the factor file.
 void writeEmptyFilebase(const std::filesystem::path& dir, const DateTime& at);
+
+// A file's bytes (none when it cannot be read), and a file written with exactly `bytes`.
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path);
+void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// Record `index` of a filebase file changed in place by `change`, through the record's own
+// decoding and encoding.
+template <class Record, class Change>
+void patchRecord(const std::filesystem::path& path, std::size_t index, Change change) {
+  std::vector<std::uint8_t> bytes = fileBytes(path);
+  ASSERT_GE(bytes.size(), (index + 1) * Record::kSize) << path;
+  Record r = Record::decode(std::span<const std::uint8_t, Record::kSize>(
+      bytes.data() + index * Record::kSize, Record::kSize));
+  change(r);
+  const auto encoded = r.encode();
+  std::copy(encoded.begin(), encoded.end(),
+            bytes.begin() + static_cast<long>(index * Record::kSize));
+  writeFileBytes(path, bytes);
+}
 
 // The headless PC starts at 1993-03-03 09:05:07.
 inline constexpr DateTime kStart{1993, 3, 3, 9, 5, 7, 0};

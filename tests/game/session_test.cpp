@@ -21,11 +21,6 @@
 namespace blax::testing {
 namespace {
 
-std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 template <class Record>
 Record recordIn(const std::filesystem::path& path, std::size_t index) {
   const std::vector<std::uint8_t> bytes = fileBytes(path);
@@ -33,20 +28,6 @@ Record recordIn(const std::filesystem::path& path, std::size_t index) {
   if (bytes.size() < (index + 1) * Record::kSize) return Record{};
   return Record::decode(std::span<const std::uint8_t, Record::kSize>(
       bytes.data() + index * Record::kSize, Record::kSize));
-}
-
-template <class Record, class Change>
-void patchRecord(const std::filesystem::path& path, std::size_t index, Change change) {
-  std::vector<std::uint8_t> bytes = fileBytes(path);
-  Record r = Record::decode(std::span<const std::uint8_t, Record::kSize>(
-      bytes.data() + index * Record::kSize, Record::kSize));
-  change(r);
-  const auto encoded = r.encode();
-  std::copy(encoded.begin(), encoded.end(),
-            bytes.begin() + static_cast<long>(index * Record::kSize));
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
 }
 
 constexpr DateTime kInitialized{1993, 3, 1, 16, 30, 0, 0};

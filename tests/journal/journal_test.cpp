@@ -24,63 +24,16 @@
 #include "journal/schema.h"
 #include "tests/game/game_fixture.h"
 #include "tests/journal/fault_vfs.h"
+#include "tests/journal/sql_reads.h"
 
 namespace blax {
 namespace {
 
+using testing::exec;
+using testing::one;
+using testing::query;
+using testing::real;
 using testing::TempDirectory;
-
-using Row = std::map<std::string, std::string>;
-
-// Every row of a query, by column name, read with nothing of the journal's own code.
-std::vector<Row> query(const std::filesystem::path& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  std::vector<Row> rows;
-  char* error = nullptr;
-  sqlite3_exec(
-      h, sql.c_str(),
-      [](void* out, int n, char** values, char** names) {
-        Row row;
-        for (int i = 0; i < n; ++i) row[names[i]] = values[i] ? values[i] : "NULL";
-        static_cast<std::vector<Row>*>(out)->push_back(row);
-        return 0;
-      },
-      &rows, &error);
-  EXPECT_EQ(error, nullptr) << (error ? error : "") << " in " << sql;
-  sqlite3_free(error);
-  sqlite3_close(h);
-  return rows;
-}
-
-std::string one(const std::filesystem::path& db, const std::string& sql) {
-  const auto rows = query(db, sql);
-  return rows.empty() ? "" : rows.front().begin()->second;
-}
-
-// A number as SQLite holds it, to the last bit.
-double real(const std::filesystem::path& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* s = nullptr;
-  EXPECT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
-  EXPECT_EQ(sqlite3_step(s), SQLITE_ROW) << sql;
-  const double v = sqlite3_column_double(s, 0);
-  sqlite3_finalize(s);
-  sqlite3_close(h);
-  return v;
-}
-
-std::vector<std::uint8_t> bytesOf(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 // A clock that moves on one second at every event.
 JournalOptions ticking(std::string vfs = "") {
@@ -308,13 +261,6 @@ void makeJournal(const std::filesystem::path& dir) {
   playPeriod(sim, j.get());
 }
 
-void exec(const std::filesystem::path& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  sqlite3_open(db.c_str(), &h);
-  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-  sqlite3_close(h);
-}
-
 constexpr const char* kDamaged =
     " The journal BIJOURNL.DB is damaged and was kept as BIJOURNL.DB.bad ...";
 
@@ -322,7 +268,7 @@ TEST_F(JournalTest, ADamagedOrLaterJournalIsKeptAsideAndANewOneStarted) {
   const std::vector<Damage> cases = {
       {"not a database",
        [](const std::filesystem::path& d) {
-         writeBytes(d / kJournalFile, std::vector<std::uint8_t>(5000, 'x'));
+         testing::writeFileBytes(d / kJournalFile, std::vector<std::uint8_t>(5000, 'x'));
        },
        kDamaged},
       {"another program's database",
@@ -334,9 +280,9 @@ TEST_F(JournalTest, ADamagedOrLaterJournalIsKeptAsideAndANewOneStarted) {
        [](const std::filesystem::path& d) {
          makeJournal(d);
          // Past the header: the pages of the tables, scribbled over.
-         auto bytes = bytesOf(d / kJournalFile);
+         auto bytes = testing::fileBytes(d / kJournalFile);
          for (std::size_t i = 4096 * 2; i < bytes.size() && i < 4096 * 6; i += 7) bytes[i] ^= 0x5a;
-         writeBytes(d / kJournalFile, bytes);
+         testing::writeFileBytes(d / kJournalFile, bytes);
        },
        kDamaged},
       {"of a later version",
@@ -350,14 +296,14 @@ TEST_F(JournalTest, ADamagedOrLaterJournalIsKeptAsideAndANewOneStarted) {
     SCOPED_TRACE(c.what);
     TempDirectory d;
     c.make(d.path());
-    const auto before = bytesOf(d.path() / kJournalFile);
+    const auto before = testing::fileBytes(d.path() / kJournalFile);
     JournalOpening o;
     auto journal = MarketJournal::open(d.path(), o, ticking());
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(o.kind, JournalOpening::Kind::kMovedAside);
     EXPECT_EQ(o.message, c.message);
     EXPECT_LE(o.message.size(), 76u) << "the message and its *** fit the line";
-    EXPECT_EQ(bytesOf(d.path() / "BIJOURNL.DB.bad"), before);
+    EXPECT_EQ(testing::fileBytes(d.path() / "BIJOURNL.DB.bad"), before);
     // The new one works.
     SimulatedMarket sim = startSimulatedMarket(factors, 2, journal.get());
     playPeriod(sim, journal.get());
@@ -367,18 +313,20 @@ TEST_F(JournalTest, ADamagedOrLaterJournalIsKeptAsideAndANewOneStarted) {
 }
 
 TEST_F(JournalTest, AnEarlierJournalKeptAsideIsNotOverwritten) {
-  writeBytes(db(), std::vector<std::uint8_t>(100, 'a'));
+  testing::writeFileBytes(db(), std::vector<std::uint8_t>(100, 'a'));
   open();
-  writeBytes(db(), std::vector<std::uint8_t>(100, 'b'));
+  testing::writeFileBytes(db(), std::vector<std::uint8_t>(100, 'b'));
   auto journal = open();
   EXPECT_EQ(opening.message,
             " The journal BIJOURNL.DB is damaged and was kept as BIJOURNL.DB.bad2 ...");
-  EXPECT_EQ(bytesOf(dir.path() / "BIJOURNL.DB.bad"), std::vector<std::uint8_t>(100, 'a'));
-  EXPECT_EQ(bytesOf(dir.path() / "BIJOURNL.DB.bad2"), std::vector<std::uint8_t>(100, 'b'));
+  EXPECT_EQ(testing::fileBytes(dir.path() / "BIJOURNL.DB.bad"),
+            std::vector<std::uint8_t>(100, 'a'));
+  EXPECT_EQ(testing::fileBytes(dir.path() / "BIJOURNL.DB.bad2"),
+            std::vector<std::uint8_t>(100, 'b'));
 }
 
 TEST_F(JournalTest, AnEmptyFileBecomesTheJournal) {
-  writeBytes(db(), {});
+  testing::writeFileBytes(db(), {});
   auto journal = open();
   ASSERT_NE(journal, nullptr);
   EXPECT_EQ(opening.kind, JournalOpening::Kind::kOpened);
@@ -392,7 +340,7 @@ TEST_F(JournalTest, ANewJournalTakesTheGroupAndModeOfTheFilebasesFiles) {
   constexpr unsigned kGroup = 100;  // a group the creator belongs to besides its own
   const mode_t oldMask = ::umask(022);
   for (const char* f : {kSystemLogFile, kActivitySummaryFile}) {
-    writeBytes(dir.path() / f, {});
+    testing::writeFileBytes(dir.path() / f, {});
     ASSERT_EQ(::chmod((dir.path() / f).c_str(), 0664), 0);
     ASSERT_EQ(::chown((dir.path() / f).c_str(), 0, kGroup), 0);
   }
@@ -466,7 +414,7 @@ TEST_F(JournalTest, ReadingRefusesWhatIsNoJournal) {
       error.find("version 9, this program reads versions up to " + std::to_string(kJournalVersion)),
       std::string::npos)
       << error;
-  writeBytes(db(), std::vector<std::uint8_t>(4096, 'z'));
+  testing::writeFileBytes(db(), std::vector<std::uint8_t>(4096, 'z'));
   EXPECT_EQ(JournalReader::open(db(), error), nullptr);
   EXPECT_NE(error.find("damaged"), std::string::npos) << error;
 }

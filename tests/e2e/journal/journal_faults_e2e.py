@@ -25,7 +25,7 @@ sys.dont_write_bytecode = True
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "lib"))
 sys.path.insert(0, here)
-from blax_terminal import SKIP, Terminal, check, row_of, tmux_missing  # noqa: E402
+from blax_terminal import SKIP, Terminal, check, row_of, run_test, tmux_missing  # noqa: E402
 from blax_game import (commit_and_end_period, continue_market, new_market, quit_and_save,  # noqa: E402
                        run_blaxinit, start_safely)
 from journal_steps import query  # noqa: E402
@@ -244,8 +244,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except AssertionError as e:
-        print("FAILED: %s" % e)
-        sys.exit(1)
+    run_test(main)

@@ -22,7 +22,7 @@ sys.dont_write_bytecode = True
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "lib"))
 sys.path.insert(0, here)
-from blax_terminal import SKIP, Terminal, check, tmux_missing  # noqa: E402
+from blax_terminal import SKIP, Terminal, check, run_test, tmux_missing  # noqa: E402
 from blax_game import (FIELD_MARKER, FORM_FIELDS, new_market, quit_and_save, run_blaxinit,  # noqa: E402
                        start_game, start_safely)
 from journal_steps import (Side, answer_recovery, commit_and_end_period, copy_game_dir,  # noqa: E402
@@ -162,8 +162,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except AssertionError as e:
-        print("FAILED: %s" % e)
-        sys.exit(1)
+    run_test(main)

@@ -6,6 +6,7 @@ import re
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -157,6 +158,16 @@ class Terminal:
 def check(condition, message, rows=None):
     if not condition:
         raise AssertionError(message + ("" if rows is None else "; screen:\n" + "\n".join(rows)))
+
+
+def run_test(main):
+    """Ends the process with main()'s exit code, or 1 after the check that failed."""
+    try:
+        code = main()
+    except AssertionError as e:
+        print("FAILED: %s" % e)
+        code = 1
+    sys.exit(code)
 
 
 def row_of(rows, text):

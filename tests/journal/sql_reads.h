@@ -1,0 +1,81 @@
+#pragma once
+// The journal read and changed with SQLite's own calls and nothing of the journal's code, for
+// the tests that look at what a journal holds.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace blax::testing {
+
+using SqlRow = std::map<std::string, std::string>;
+
+// Runs `sql` (any statements) on the database, read-write.
+inline void exec(const std::filesystem::path& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error ? error : "") << " in " << sql;
+  sqlite3_free(error);
+  sqlite3_close(h);
+}
+
+// Every row of a query, by column name; NULL as "NULL".
+inline std::vector<SqlRow> query(const std::filesystem::path& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::vector<SqlRow> rows;
+  char* error = nullptr;
+  sqlite3_exec(
+      h, sql.c_str(),
+      [](void* out, int n, char** values, char** names) {
+        SqlRow row;
+        for (int i = 0; i < n; ++i) row[names[i]] = values[i] ? values[i] : "NULL";
+        static_cast<std::vector<SqlRow>*>(out)->push_back(row);
+        return 0;
+      },
+      &rows, &error);
+  EXPECT_EQ(error, nullptr) << (error ? error : "") << " in " << sql;
+  sqlite3_free(error);
+  sqlite3_close(h);
+  return rows;
+}
+
+// The first column of the first row ("" when there is none).
+inline std::string one(const std::filesystem::path& db, const std::string& sql) {
+  const auto rows = query(db, sql);
+  return rows.empty() ? "" : rows.front().begin()->second;
+}
+
+// The first column of the first row as SQLite holds it: a whole number (-1 for no row), or a
+// real number to the last bit.
+inline std::int64_t count(const std::filesystem::path& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+  const std::int64_t n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+  return n;
+}
+
+inline double real(const std::filesystem::path& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+  EXPECT_EQ(sqlite3_step(s), SQLITE_ROW) << sql;
+  const double v = sqlite3_column_double(s, 0);
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+  return v;
+}
+
+}  // namespace blax::testing
