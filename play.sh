@@ -27,12 +27,15 @@ if [[ $skip_init == false && -x $game ]]; then
   "$game" "$@" --help >/dev/null
 fi
 if [[ $skip_init == false && ! -f BISYSLOG.DAT && -x "$root/build-play/apps/blaxinit" ]]; then
-  made=$(date +%Y%m%d%H%M)
   "$root/build-play/apps/blaxinit" "${init_args[@]}"
-  # Within the minute blaxinit stamped the new filebase, the game writes seconds below 10
-  # with a leading blank, which sorts before blaxinit's "0": such a start would fail its
-  # date check. Wait for second 10 or the next minute.
-  while [[ $(date +%Y%m%d%H%M) == "$made" && 10#$(date +%S) -lt 10 ]]; do sleep 0.2; done
+  # The game's first start must come after blaxinit's stamp, and within that minute it
+  # writes seconds below 10 with a leading blank, which sorts before blaxinit's "0": such a
+  # start would fail its date check. Wait for a later second of 10 or more, or the next minute.
+  read -r made made_second < <(date '+%Y%m%d%H%M %S')
+  while read -r minute second < <(date '+%Y%m%d%H%M %S') && [[ $minute == "$made" ]]; do
+    ((10#$second >= 10 && 10#$second > 10#$made_second)) && break
+    sleep 0.2
+  done
 fi
 if [[ -x $game ]]; then
   exec "$game" "$@"
