@@ -24,10 +24,12 @@ struct Sheet {
 };
 
 std::string describe(const AreaExport& a) {
+  std::string time = formatSummaryTime(a.market.startTime);  // " 9:05" or "14:20"
+  time.erase(0, time.find_first_not_of(' '));
   return std::string("Market area ") + a.market.areaLetter + ": " +
          std::to_string(a.market.storeCount) + " stores, a game of " +
          std::to_string(a.market.gameLength) + " periods, started " +
-         formatSummaryDate(a.market.startDate) + " at" + formatSummaryTime(a.market.startTime);
+         formatSummaryDate(a.market.startDate) + " at " + time;
 }
 
 void writeResults(Sheet& sheet, const AreaExport& a) {

@@ -122,6 +122,9 @@ def main():
         check(wb["Area A"]["A1"].value ==
               "Market area A: 3 stores, a game of 26 periods, started 93/MAR/03 at 9:05",
               "area A's title: %r" % wb["Area A"]["A1"].value)
+        check(wb["Area B"]["A1"].value ==
+              "Market area B: 2 stores, a game of 26 periods, started 93/MAR/03 at 14:20",
+              "area B's title: %r" % wb["Area B"]["A1"].value)
         for area, managers in (("A", ["Ann", "Ben", "Cy"]), ("B", ["Dora", "Ed"])):
             sheet = wb["Area " + area]
             results = rows_of(os.path.join(out, "area-%s-results.csv" % area))

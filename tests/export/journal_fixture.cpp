@@ -14,7 +14,7 @@ std::string playIntoJournal(MarketJournal& journal, const FactorTable& factors,
   m.factors = factors;
   SessionState s;
   s.startDate = "930303";
-  s.startTime = " 905";
+  s.startTime = played.startTime;
   NewMarket choice;
   choice.areaIndex = played.area - 'A';
   choice.storeCount = static_cast<int>(played.managers.size());

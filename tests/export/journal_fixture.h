@@ -17,6 +17,7 @@ struct PlayedMarket {
   std::vector<std::string> managers;  // one per store
   int periods = 1;
   std::vector<DecisionChange> changes;
+  std::string startTime = " 905";  // as the session's clock stamps it, "HHMM" or " HMM"
 };
 
 // Plays the market into the journal and saves the session; returns each computation's store
