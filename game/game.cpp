@@ -229,10 +229,16 @@ void Game::recallWorkingValues() {
     JournalReader reader(journal_->database());
     const std::vector<JournalComputation> loaded = reader.computations(journal_->sessionId());
     // The session's first row is the state as loaded; its parent, the computation whose
-    // history the filebase gave back.
-    if (loaded.empty() || loaded.front().kind != "loaded" || loaded.front().parentId == 0) return;
-    const std::optional<JournalComputation> computed = reader.computation(loaded.front().parentId);
-    if (!computed || computed->state.storeCount != session_.storeCount) return;
+    // history the filebase gave back (through the loaded states of sessions that computed
+    // nothing, in a journal written before those were passed over).
+    if (loaded.empty() || loaded.front().kind != "loaded") return;
+    std::optional<JournalComputation> computed = loaded.front();
+    while (computed && computed->kind == "loaded" && computed->parentId != 0 &&
+           computed->parentId < computed->id) {
+      computed = reader.computation(computed->parentId);
+    }
+    if (!computed || computed->kind == "loaded") return;
+    if (computed->state.storeCount != session_.storeCount) return;
     std::optional<WorkingValues> values = reader.workingValues(*computed);
     if (!values) return;
     session_.lastComputation = std::move(values);

@@ -357,13 +357,16 @@ void MarketJournal::onMarketStarted(const MarketState& market, const SessionStat
     std::int64_t parent = 0;
     if (session.continuingMarket) {
       // The computation whose history the filebase gave back: the market goes on from it.
+      // An earlier session's state as loaded holds that history too, when the session
+      // computed nothing or its periods were discarded; it counts only where no computation
+      // does (a market the journal first met in the filebase).
       sql::Statement find(db_,
                           "SELECT c.computation_id, m.market_id FROM computations c"
                           " JOIN sessions s ON s.session_id = c.session_id"
                           " JOIN markets m ON m.market_id = s.market_id"
                           " WHERE m.area = ? AND m.start_date = ? AND m.start_time = ?"
                           " AND m.stores = ? AND c.history_records = ?"
-                          " ORDER BY c.computation_id DESC LIMIT 1");
+                          " ORDER BY c.kind = 'loaded', c.computation_id DESC LIMIT 1");
       find.bind(1, letter).bind(2, startDate).bind(3, startTime);
       find.bind(4, static_cast<int>(session.storeCount)).bind(5, snapshot.historyRecords);
       if (find.step()) {

@@ -119,15 +119,19 @@ struct Program : testing::GameRun {
 constexpr DateTime kInitialized{1993, 3, 1, 16, 30, 0, 0};
 constexpr DateTime kPlayed{1993, 3, 3, 9, 5, 7, 0};
 constexpr DateTime kNextDay{1993, 3, 4, 14, 2, 33, 0};
+constexpr DateTime kDayAfter{1993, 3, 5, 10, 12, 0, 0};
 
-TEST_F(JournalValues, AContinuedMarketExplainsItsLastPeriodFromTheJournal) {
-  testing::writeEmptyFilebase(dir.path(), kInitialized);
+// A market played one period and saved, then continued by each of `between` (scripts from the
+// title on, an hour apart), and then continued once more: W there explains that period.
+void continuedMarketExplainsItsLastPeriod(const std::filesystem::path& dir,
+                                          std::initializer_list<std::string_view> between) {
+  testing::writeEmptyFilebase(dir, kInitialized);
   // Ben's margin of 45 in department 1 sets the stores apart.
   std::optional<WorkingValues> values;
   OneBased<DecisionRecord, 4> decisions;
   {
     // The game holds the filebase's lock until it is gone.
-    Program first(dir.path(),
+    Program first(dir,
                   "Enter 1 2 'Ann' Enter 'Ben' Enter F1 F10 x F2 I Enter '45' Enter End F10 x"
                   " End x Esc y y",
                   kPlayed);
@@ -136,8 +140,14 @@ TEST_F(JournalValues, AContinuedMarketExplainsItsLastPeriodFromTheJournal) {
     decisions = first.game.session().computedDecisions;
     ASSERT_TRUE(values);
   }
+  DateTime at = kNextDay;
+  for (std::string_view script : between) {
+    Program idle(dir, script, at);
+    ASSERT_EQ(idle.run(), 0) << script;
+    ++at.hour;
+  }
 
-  Program continued(dir.path(), "Enter 2 a F2 W", kNextDay);
+  Program continued(dir, "Enter 2 a F2 W", kDayAfter);
   EXPECT_EQ(continued.run(), -1);
   EXPECT_EQ(continued.text(59, 1, 19), " WHY - DEPARTMENTS ");
   EXPECT_EQ(continued.text(2, 3, 9), "PERIOD  1");
@@ -145,6 +155,21 @@ TEST_F(JournalValues, AContinuedMarketExplainsItsLastPeriodFromTheJournal) {
   // A forecast keeps the rivals at the decisions that computation read.
   EXPECT_EQ(continued.game.session().computedDecisions, decisions);
   EXPECT_EQ(continued.game.session().computedDecisions[2].marginPercent[1], Real6(45));
+  // Every session's loaded state names the period it goes on from.
+  EXPECT_EQ(testing::one(dir / kJournalFile,
+                         "SELECT group_concat(p.kind || ' ' || p.computation) FROM computations c"
+                         " JOIN computations p ON p.computation_id = c.parent_id"
+                         " WHERE c.kind = 'loaded'"),
+            between.size() == 0 ? "period 1" : "period 1,period 1,period 1");
+}
+
+TEST_F(JournalValues, AContinuedMarketExplainsItsLastPeriodFromTheJournal) {
+  continuedMarketExplainsItsLastPeriod(dir.path(), {});
+}
+
+TEST_F(JournalValues, ASessionBetweenThatComputedNothingChangesNothingOfThat) {
+  // Continued and saved without a period computed; continued and left unsaved.
+  continuedMarketExplainsItsLastPeriod(dir.path(), {"Enter 2 a Esc y y", "Enter 2 a Esc y n"});
 }
 
 TEST_F(JournalValues, AContinuedMarketWithoutItsJournalSaysSo) {
