@@ -9,6 +9,7 @@
 #include "game/market_rules.h"
 #include "game/turn.h"
 #include "platform/scan_codes.h"
+#include "reports/help.h"
 
 namespace blax {
 
@@ -128,7 +129,12 @@ bool Game::runMarketSetup() {
   for (;;) {
     std::uint8_t key = 0;
     for (;;) {
-      key = kit_.readKey().scan;
+      const KeyStroke stroke = kit_.readKey();
+      if (isHelpKey(stroke)) {
+        showHelp(kit_, viewOf(session_), savedGamesHelp());
+        continue;
+      }
+      key = stroke.scan;
       if (key == scan::kEsc || key == kDigitOne) break;
       if (!nothingSaved && (key == kDigitTwo || key == scan::kUp || key == scan::kDown)) break;
     }

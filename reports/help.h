@@ -29,6 +29,9 @@ struct HelpPage {
   // The columns a kKey or kTerm line gives its term; its text starts one column later.
   int termWidth = 0;
   std::vector<HelpLine> lines;  // rows 3..23 in order
+  // The header names the market area, store and period; a page shown before a market is
+  // chosen has none to name.
+  bool marketHeader = true;
 };
 
 inline constexpr int kHelpFirstRow = 3;
@@ -43,6 +46,8 @@ void showHelp(Kit& kit, const SessionView& session, const HelpPage& page);
 void drawHelpPage(Kit& kit, const SessionView& session, const HelpPage& page);
 
 // The pages.
+// The saved-games summary and its menu, before a market is chosen.
+HelpPage savedGamesHelp();
 HelpPage mainScreenHelp();
 // The decision form before a field is open.
 HelpPage decisionFormHelp();

@@ -196,6 +196,30 @@ std::string_view carryOver(int row) {
 
 }  // namespace
 
+HelpPage savedGamesHelp() {
+  HelpPage page;
+  page.termWidth = 16;
+  page.marketHeader = false;
+  page.lines = {
+      heading("SUMMARY OF GAMES SAVED  -  every market of this filebase, a line a store"),
+      term("MARKET AREA", "A to G: an area holds one market of 2 to 4 stores"),
+      term("PERIODS FINISHED", "the periods computed so far; a game lasts 9 to 26"),
+      term("STORE, MANAGER", "the store's number and the name of its manager"),
+      term("NET WORTH", "after the last period saved (1.23M: 1.23 million)"),
+      term("WINNER", "<=== marks the store with the highest net worth once"),
+      term("", "the market's game is over"),
+      term("LAST PLAYED", "the date and time the market was last saved"),
+      heading("KEYS"),
+      key(" 1 ", "start a new market: its stores and their managers' names"),
+      key("", "(when every area is in use, the one played longest ago)"),
+      key(" 2 ", "continue a saved market: type the letter of its area"),
+      key(" \x18  \x19 ", "scroll the list when it is longer than its window"),
+      key(" ESC ", "quit"),
+      key(" ? ", "this help"),
+  };
+  return page;
+}
+
 HelpPage mainScreenHelp() {
   HelpPage page;
   page.termWidth = kMainTermWidth;

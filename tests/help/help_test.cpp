@@ -28,7 +28,8 @@ struct NamedPage {
 };
 
 std::vector<NamedPage> everyPage() {
-  std::vector<NamedPage> pages = {{"main screen", mainScreenHelp()},
+  std::vector<NamedPage> pages = {{"saved games", savedGamesHelp()},
+                                  {"main screen", mainScreenHelp()},
                                   {"decision form", decisionFormHelp()}};
   for (int row = 5; row <= 22; ++row) {
     pages.push_back({"form row " + std::to_string(row), decisionFieldHelp(row)});
@@ -120,6 +121,7 @@ TEST(HelpPages, MatchTheirGoldenScreens) {
     std::function<HelpPage()> page;
   };
   const Case cases[] = {
+      {"saved_games", savedGamesHelp},
       {"main_screen", mainScreenHelp},
       {"form_margin", [] { return decisionFieldHelp(6); }},
       {"general_report", [] { return reportHelp(ReportHelp::kGeneralReport); }},
@@ -249,6 +251,31 @@ TEST(MainScreenHelp, OpensFromTheCommandLoopAndGivesTheScreenBack) {
   // The help key is no command: the store stays selected and the loop reads on.
   const auto next = mainScreen("F2 ? End B");
   EXPECT_TRUE(hasText(next->hp.screen(), 78 - 15, 1, " BALANCE SHEET "));
+}
+
+TEST(SavedGamesHelp, OpensFromTheMenuAndGivesTheSummaryBack) {
+  TempDirectory dir;
+  writeEmptyFilebase(dir.path(), DateTime{1993, 3, 1, 16, 30, 0, 0});
+  // The screen the program shows after `keys` from the title on, waiting for more. Each run
+  // ends (and lets go of the filebase) before the next starts.
+  auto screenAfter = [&](const char* keys) {
+    GameRun run(dir.path(), keys);
+    EXPECT_EQ(run.run(), -1) << keys;
+    return run.hp.screen();
+  };
+  const TextScreen help = screenAfter("Enter ?");
+  EXPECT_TRUE(hasText(help, 1, kHelpFirstRow,
+                      " SUMMARY OF GAMES SAVED  -  every market of this filebase, a line a store"));
+  // No market is chosen yet: the header names none.
+  EXPECT_TRUE(hasText(help, 14, 1, std::string(42, static_cast<char>(cp437::kDarkShade)), 0x01));
+
+  // End or Esc gives the summary back as it was, and its menu still takes its keys.
+  const std::string before = goldenScreenText(screenAfter("Enter"));
+  for (const char* keys : {"Enter ? End", "Enter ? Esc", "Enter ? x ? End"}) {
+    EXPECT_EQ(goldenScreenText(screenAfter(keys)), before) << keys;
+  }
+  EXPECT_EQ(goldenScreenText(screenAfter("Enter ? End 1")),
+            goldenScreenText(screenAfter("Enter 1")));
 }
 
 }  // namespace

@@ -57,6 +57,16 @@ def help_page(t, heading):
 def play(game, workdir, socket):
     t = start_game([game, "--periods", "9"], workdir, socket, after_blaxinit=True)
     try:
+        # The saved-games summary's page, before any market is chosen.
+        summary = t.wait_for("Enter your choice ...")
+        rows = help_page(t, "SUMMARY OF GAMES SAVED")
+        check(row_of(rows, "LAST PLAYED").strip().startswith("LAST PLAYED"),
+              "the summary's columns explained", rows)
+        check("MARKET AREA" not in rows[0], "no market named in the header", rows)
+        t.keys("End")
+        rows = t.wait_gone(HELP_LEGEND)
+        check(without_clock(rows) == without_clock(summary), "summary given back", rows)
+
         before = new_market(t, ["Alice", "Bob"])
         # The main screen's page, and the screen as it was (the clock ticks on).
         rows = help_page(t, "THE MAIN MARKET SCREEN")
