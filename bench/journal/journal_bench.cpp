@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -44,14 +46,20 @@ struct Directory {
 void periodEnds(benchmark::State& state, blax::MarketJournal* journal) {
   const blax::FactorTable factors = shippedFactors();
   blax::SimulatedMarket sim = blax::startSimulatedMarket(factors, 4, journal);
+  std::chrono::steady_clock::duration slowest{};
   for (auto _ : state) {
     state.PauseTiming();
     if (sim.session.gameFinished) sim = blax::startSimulatedMarket(factors, 4, journal);
     for (int s = 1; s <= 4; ++s) blax::commitStore(sim.market, sim.session, s, journal);
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     blax::endPeriod(sim.market, sim.session, journal);
+    slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
     benchmark::DoNotOptimize(sim.market.storeRecords[4].netWorth);
   }
+  // The mean hides the slow ones (a sync that waits for the disk): the slowest is a frame
+  // missed.
+  state.counters["slowest_seconds"] = std::chrono::duration<double>(slowest).count();
 }
 
 void BM_PeriodEnd(benchmark::State& state) { periodEnds(state, nullptr); }
@@ -101,7 +109,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
       seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;  // reported in ms
-      for (const auto& [name, counter] : run.counters) counters_[name] = counter.value;
+      iterations_[run.benchmark_name()] = run.iterations;
+      for (const auto& [name, counter] : run.counters) {
+        counters_[run.benchmark_name() + "." + name] = counter.value;
+      }
     }
   }
   void Finalize() override {
@@ -110,19 +121,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const double journaled = seconds_["BM_PeriodEndWithJournal"];
     if (alone > 0 && journaled > 0) {
       std::cout << "period end with its journal write / one 60 Hz frame: "
-                << journaled / kFrameSeconds << "\n"
+                << journaled / kFrameSeconds << " (the slowest of "
+                << iterations_["BM_PeriodEndWithJournal"] << ": "
+                << counters_["BM_PeriodEndWithJournal.slowest_seconds"] / kFrameSeconds << ")\n"
                 << "period end alone / one 60 Hz frame: " << alone / kFrameSeconds << "\n"
                 << "period end with / without the journal: " << journaled / alone << "\n";
     }
-    if (counters_.count("bytes_closed") != 0) {
+    const std::string game = "BM_JournalOfAWholeGame/iterations:3";
+    if (counters_.count(game + ".bytes_closed") != 0) {
       std::cout << "26-period 4-store journal / 2 MB: closed "
-                << counters_["bytes_closed"] / (2.0 * 1024 * 1024) << ", while open (with its log) "
-                << counters_["bytes_while_open"] / (2.0 * 1024 * 1024) << "\n";
+                << counters_[game + ".bytes_closed"] / (2.0 * 1024 * 1024)
+                << ", while open (with its log) "
+                << counters_[game + ".bytes_while_open"] / (2.0 * 1024 * 1024) << "\n";
     }
   }
 
  private:
   std::map<std::string, double> seconds_;
+  std::map<std::string, std::int64_t> iterations_;
   std::map<std::string, double> counters_;
 };
 
