@@ -38,6 +38,8 @@ set(allow_initializer records/ filebase/ platform/ console/ initializer/)
 # Device and window libraries: only a back end of platform/ (platform/<backend>/) talks to
 # them.
 set(device_headers "curses\\.h|ncurses|term\\.h|chafa|alsa/|SDL|X11/|png\\.h")
+set(project_folders
+    "records|engine|filebase|platform|console|reports|game|journal|export|initializer|apps|tests|bench")
 
 function(layer_of path out)
   list(FIND turn_layer ${path} turn)
@@ -59,7 +61,16 @@ function(check_file source path)
   set(allowed ${allow_${layer}})
   file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS lines)
+    # A header of the project's own folders is checked however it is written, in quotes or
+    # (as the compiler finds it on the include path all the same) in angle brackets.
+    set(project_header FALSE)
     if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(project_header TRUE)
+    elseif(line MATCHES "#[ \t]*include[ \t]*<(${project_folders})/([^>]+)>")
+      set(project_header TRUE)
+      set(CMAKE_MATCH_1 "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
+    endif()
+    if(project_header)
       set(included ${CMAKE_MATCH_1})
       set(ok FALSE)
       foreach(entry IN LISTS allowed)
