@@ -114,13 +114,11 @@ ReplayReport replayMarket(JournalReader& journal, char areaLetter, const FactorT
           return differs(first, d);
         }
       } else {
+        // The state the session was loaded in, continued as the game continues a market.
         loadSnapshot(first.state, m);
-        s.areaLetter = areaLetter;
-        s.storeCount = static_cast<std::int16_t>(market->storeCount);
-        s.gameLength = static_cast<std::uint8_t>(market->gameLength);
-        s.currentPeriod = static_cast<std::uint8_t>(first.computation + 1);
-        s.continuingMarket = true;
-        s.gameFinished = first.gameFinished;
+        if (continueMarket(m, s, areaLetter) != ContinueResult::kContinued) {
+          return differs(first, "the market cannot be continued from its journaled state");
+        }
         openMarket(m, s);
       }
       for (std::size_t i = 1; i < computations.size(); ++i) {
