@@ -270,7 +270,7 @@ void HistogramPainter::drawBars(int option) {
 }
 
 void showHistograms(Kit& kit, Pc& pc, const SessionView& session, const MarketState& market,
-                    int textMode) {
+                    int textMode, const std::function<void()>& help) {
   if (!pc.vga.graphicsAvailable()) return;
   Graphics g(pc.vga);
   GraphicsSession graphics(g, textMode);
@@ -288,8 +288,23 @@ void showHistograms(Kit& kit, Pc& pc, const SessionView& session, const MarketSt
   painter.drawChartScreen();
   for (;;) {
     painter.drawMenu();
-    std::uint8_t key = kit.readKey().scan;
-    while (key != kScanEnd && (key < kScanDigit1 || key > kScanDigit5)) key = kit.readKey().scan;
+    std::uint8_t key = 0;
+    for (;;) {
+      const KeyStroke stroke = kit.readKey();
+      if (help && isHelpKey(stroke)) {
+        // The page is text: the charts are left for it and drawn again after it.
+        g.closeGraph(textMode);
+        help();
+        g.initGraph();
+        g.setColor(kLineColour);
+        g.setBkColor(kBackgroundColour);
+        painter.drawChartScreen();
+        painter.drawMenu();
+        continue;
+      }
+      key = stroke.scan;
+      if (key == kScanEnd || (key >= kScanDigit1 && key <= kScanDigit5)) break;
+    }
     if (key == kScanEnd) return;
     painter.drawChart(key - kScanDigit1 + 1);
     waitFor(kit, kScanEnter);

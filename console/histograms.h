@@ -3,6 +3,7 @@
 // screen, chosen from a menu, left with End.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +20,10 @@ struct MarketState;
 // The five charts of the selected store (session.currentStore, 1..4). The caller checks
 // that the display can show graphics and that a store is selected, stops the clock
 // before, and afterwards hides the cursor, restarts the clock and redraws its screen.
-// The display is back in `textMode` on return, also when an exception passes.
+// The display is back in `textMode` on return, also when an exception passes. The help
+// key at the menu calls `help` (when given) in `textMode`, and the charts come back after it.
 void showHistograms(Kit& kit, Pc& pc, const SessionView& session, const MarketState& market,
-                    int textMode);
+                    int textMode, const std::function<void()>& help = {});
 
 // --- The pieces of the chart screen, for the command above and for tests ---
 

@@ -261,7 +261,9 @@ void Game::showHistogramScreen() {
   if (session_.monochrome || !session_.pictureShown) return;
   if (requireStore()) {
     kit_.stopClock();
-    showHistograms(kit_, pc_, viewOf(session_), *market_, session_.savedTextMode);
+    const SessionView view = viewOf(session_);
+    showHistograms(kit_, pc_, view, *market_, session_.savedTextMode,
+                   [&] { showHelp(kit_, view, reportHelp(ReportHelp::kHistograms)); });
     kit_.hideCursor();
     kit_.startClock(71, 24, 0x1A, false);
     session_.clockStarted = true;

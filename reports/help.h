@@ -64,7 +64,8 @@ enum class ReportHelp {
   kPastPerformance,
   kWhyDepartments,  // the explain screen (W), its two pages
   kWhyStore,
-  kForecast,  // the decision form's forecast (F9)
+  kForecast,    // the decision form's forecast (F9)
+  kHistograms,  // the menu of the histograms (H)
 };
 HelpPage reportHelp(ReportHelp report);
 

@@ -36,7 +36,7 @@ std::vector<HelpLine> mainScreenKeys() {
       key(" H ", "histograms: the stores' figures as bar charts"),
       key(" W ", "why: the reasons behind the selected store's last period"),
       key(" ESC ", "quit: the game asks first, and then whether to save the session"),
-      key(" ? ", "help on the screen you are on: here, in the form, in every report"),
+      key(" ? ", "help on the screen you are on: here, in the form, the reports, H"),
   };
 }
 
@@ -450,6 +450,23 @@ HelpPage reportHelp(ReportHelp report) {
           text("What the rivals decide now is not known here, so the period end brings other"),
           text("figures when a rival changes course. A value counts once entered with Enter."),
           text("W shows the reasons behind the forecast; End returns to the form as it was."),
+      };
+      break;
+    case ReportHelp::kHistograms:
+      page.termWidth = 14;
+      page.lines = {
+          heading("HISTOGRAMS  -  the selected store's last six periods as bar charts"),
+          text("One bar a period, the period's number under it; the menu's keys 1 to 5 each"),
+          text("draw one chart, ENTER goes back to the menu, END to the main screen."),
+          heading("THE CHARTS"),
+          key(" 1 ", "PROFIT: the net profit of each period, losses below the line"),
+          key(" 2 ", "SALES: the total sales of each period, in thousands of dollars"),
+          key(" 3 ", "NET WORTH: what the store was worth after each period"),
+          key(" 4 ", "GROSS MARGIN: sales less the cost of the goods sold"),
+          key(" 5 ", "MARKET SHARE: the store's share of the market's sales, in %"),
+          heading("READING THEM"),
+          text("A bar beyond its chart's scale is cut at the chart's edge: read the figure"),
+          text("itself on the past performance report (P) of the main screen."),
       };
       break;
   }

@@ -326,6 +326,24 @@ TEST_F(HistogramKeys, AnAbnormalEndStillLeavesGraphics) {
   EXPECT_EQ(hp.vga().mode(), Vga::kMonoText);
 }
 
+TEST_F(HistogramKeys, HelpAtTheMenuIsShownInTextModeAndTheMenuReadsOnAfterIt) {
+  // ? at the menu, twice in a row, after a chart and again; under a chart it is no key.
+  int helped = 0;
+  hp.addKeys("? ? 2 ? Enter ? End");
+  hp.vga().setMode(Vga::kColourText);
+  showHistograms(kit, hp.pc(), sessionAt(3), market, Vga::kColourText, [&] {
+    ++helped;
+    EXPECT_EQ(hp.vga().mode(), Vga::kColourText) << helped;
+  });
+  EXPECT_EQ(helped, 3);
+  EXPECT_EQ(hp.scriptRemaining(), 0u);
+  EXPECT_EQ(hp.vga().mode(), Vga::kColourText);
+
+  // Without a page to show, ? is no key there either.
+  run("? End", 3);
+  EXPECT_EQ(hp.scriptRemaining(), 0u);
+}
+
 TEST_F(HistogramKeys, DisplayWithoutGraphicsShowsNothing) {
   hp.vga().setGraphicsAvailable(false);
   run("End", 3);

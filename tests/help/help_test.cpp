@@ -34,11 +34,11 @@ std::vector<NamedPage> everyPage() {
   for (int row = 5; row <= 22; ++row) {
     pages.push_back({"form row " + std::to_string(row), decisionFieldHelp(row)});
   }
-  const ReportHelp reports[] = {ReportHelp::kBalanceSheet,       ReportHelp::kCashManagement,
-                                ReportHelp::kGeneralReport,      ReportHelp::kOperatingStatement,
-                                ReportHelp::kNetWorthComparison, ReportHelp::kShareOfMarket,
-                                ReportHelp::kPastPerformance,    ReportHelp::kWhyDepartments,
-                                ReportHelp::kWhyStore,           ReportHelp::kForecast};
+  const ReportHelp reports[] = {
+      ReportHelp::kBalanceSheet,       ReportHelp::kCashManagement,     ReportHelp::kGeneralReport,
+      ReportHelp::kOperatingStatement, ReportHelp::kNetWorthComparison, ReportHelp::kShareOfMarket,
+      ReportHelp::kPastPerformance,    ReportHelp::kWhyDepartments,     ReportHelp::kWhyStore,
+      ReportHelp::kForecast,           ReportHelp::kHistograms};
   for (ReportHelp r : reports) {
     pages.push_back({"report " + std::to_string(static_cast<int>(r)), reportHelp(r)});
   }

@@ -5,6 +5,7 @@ the working directory:
   1. BLAX_GRAPHICS=symbols (block symbols, which tmux shows): H without a store asks for
      one; with a store it switches to block graphics with the clock stopped, a digit draws
      that chart in its own colour, Enter goes back to the menu, other keys are ignored, and
+     ? at the menu shows its help page and End there brings the menu back as it was, and
      End brings back the main screen as it was, with the clock ticking again;
   2. BLAX_GRAPHICS=none, and block symbols without the title picture: H does nothing at
      all, with or without a store selected.
@@ -169,6 +170,17 @@ def symbols(game, workdir, socket):
             back = settled(t, chart)
             check(back == menu, "Enter under chart %d goes back to the menu as it was" % option)
         check(charts[1] != charts[5], "the two charts differ")
+
+        # ? at the menu: the help page in text, and End brings the menu back as it was.
+        t.keys("?")
+        rows = t.wait_for("to RETURN to the screen you came from.")
+        check(rows[2].startswith(" HISTOGRAMS  -") and " HELP " in rows[0],
+              "the histograms' help page", rows)
+        check(any("MARKET SHARE:" in r for r in rows), "the five charts explained", rows)
+        page = settled(t)
+        t.keys("End")
+        back = settled(t, page)
+        check(back == menu, "the menu as it was after the help page")
 
         t.keys("End")
         rows = t.wait_for("Impact of Decisions in Previous Period")
