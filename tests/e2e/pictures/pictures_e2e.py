@@ -5,6 +5,7 @@
             and each of the five charts reads back with capture-pane as characters;
   colours8  in a terminal of 8 colours (TERM=screen), the pictures and the bars keep their
             colours, bright ones as bold;
+  colours16 in one of 16 (TERM=screen-16color), the same with the bright colours as such;
   query     on a pseudo-terminal of our own that answers as a sixel terminal, as kitty, as a
             terminal without pictures, and not at all: the game asks once at start-up and
             shows the title as sixel, as a kitty PNG, or as block symbols (after a short
@@ -124,31 +125,43 @@ def sgr_parameters(capture):
     return found
 
 
-def colours8(game, workdir, socket):
-    t, _ = start_in_tmux(game, workdir, socket, {"BLAX_GRAPHICS": "symbols"}, term="screen",
-                         after_blaxinit=True)
-    try:
-        title = t.screen_with_attributes()
-        used = sgr_parameters(title)
-        colours = {p for p in used if re.fullmatch(r"[34][0-7]", p)}
-        check(len(colours) >= 6, "the title in colour on 8 colours: %r" % sorted(colours))
-        check("38" not in used and "48" not in used, "only the 8 colours: %r" % sorted(used))
-        to_histograms(t)
-        # PROFIT's bars are cyan, MARKET SHARE's light red: red, and bold where they are ink.
-        for option, background in ((1, "46"), (5, "41")):
-            t.keys(str(option))
-            t.wait_for(AXES[-1])
-            settled(t)
-            used = sgr_parameters(t.screen_with_attributes())
-            check(background in used, "chart %d's bars in %s: %r" % (option, background,
-                                                                     sorted(used)))
-            t.keys("Enter")
-            t.wait_for(MENU[0])
-        t.keys("End")
-        t.wait_for("Impact of Decisions in Previous Period")
-        quit_and_save(t, "n")
-    finally:
-        t.close()
+# How many colours a terminal type has: the SGR colours the picture may use there, and the
+# backgrounds of PROFIT's cyan bars and MARKET SHARE's light red ones.
+FEW_COLOURS = {
+    8: ("screen", r"[34][0-7]", "46", "41"),
+    16: ("screen-16color", r"[34][0-7]|9[0-7]|10[0-7]", "46", "101"),
+}
+
+
+def few_colours(count):
+    def scenario(game, workdir, socket):
+        term, allowed, profit, share = FEW_COLOURS[count]
+        t, _ = start_in_tmux(game, workdir, socket, {"BLAX_GRAPHICS": "symbols"}, term=term,
+                             after_blaxinit=True)
+        try:
+            title = t.screen_with_attributes()
+            used = sgr_parameters(title)
+            colours = {p for p in used if re.fullmatch(allowed, p)}
+            check(len(colours) >= 6, "the title in colour on %d colours: %r"
+                  % (count, sorted(colours)))
+            check("38" not in used and "48" not in used, "only the %d colours: %r"
+                  % (count, sorted(used)))
+            to_histograms(t)
+            for option, background in ((1, profit), (5, share)):
+                t.keys(str(option))
+                t.wait_for(AXES[-1])
+                settled(t)
+                used = sgr_parameters(t.screen_with_attributes())
+                check(background in used, "chart %d's bars in %s: %r" % (option, background,
+                                                                         sorted(used)))
+                t.keys("Enter")
+                t.wait_for(MENU[0])
+            t.keys("End")
+            t.wait_for("Impact of Decisions in Previous Period")
+            quit_and_save(t, "n")
+        finally:
+            t.close()
+    return scenario
 
 
 def query(game, workdir, socket):
@@ -215,7 +228,8 @@ def query(game, workdir, socket):
 
 
 def main():
-    scenarios = {"labels": labels, "colours8": colours8, "query": query}
+    scenarios = {"labels": labels, "colours8": few_colours(8), "colours16": few_colours(16),
+                 "query": query}
     if len(sys.argv) != 6 or sys.argv[1] not in scenarios:
         print(__doc__)
         return 2
