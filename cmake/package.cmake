@@ -24,7 +24,7 @@ prepares a game directory (the user's own, or a class's shared folder) and
 starts the game in it; blaxinit makes an empty filebase, and blaxsim
 computes a market without screens. Every period played is kept in a market
 journal beside the filebase, from which blaxexport writes a whole game as
-CSV files or a workbook.")
+CSV files or a workbook, and a class report as a PDF or as plain text.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
