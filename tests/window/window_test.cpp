@@ -420,6 +420,20 @@ TEST_F(OffscreenWindow, TheToneReachesTheSoundDeviceAsASquareWave) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
+TEST_F(OffscreenWindow, WithoutASoundDeviceTheToneIsSilentAndSaysNothing) {
+  // A driver SDL does not have stands for a machine without sound.
+  setenv("SDL_AUDIODRIVER", "no-such-sound-device", 1);
+  auto window = openTestWindow(720, 540);
+  ::testing::internal::CaptureStderr();
+  window->pc().speaker.tone(400, 500);
+  window->pc().speaker.tone(400, 500);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  // The window goes on as before.
+  window->pc().screen.put(1, 1, static_cast<std::uint8_t>('S'), 0x07);
+  EXPECT_NO_THROW(window->pc().events.present());
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 TEST_F(OffscreenWindow, AltEnterTogglesFullScreenAndTypesNothing) {
   auto window = openTestWindow(720, 540);
   SDL_Window* sdl = SDL_GetWindowFromID(window->windowId());
