@@ -52,6 +52,9 @@ class AtomicFileSet {
   // The commit marker is durable: the new files are the filebase from now on, even where
   // commit() reports that a later step failed.
   bool landed() const { return landed_; }
+  // The marker's write failed and it could not be taken back: it may be complete on the
+  // disk or not, so the next start either completes the set or drops it.
+  bool unsettled() const { return committed_ && !landed_; }
   // The file whose operation failed last (for messages).
   const std::string& failedFile() const { return failedFile_; }
 

@@ -58,6 +58,13 @@ SaveResult saveFailure(const std::string& file, const IoStatus& s) {
   return {false, s.code, fitMessageLine(withError(" Save failed on " + file + ": ", s.code))};
 }
 
+// A marker that may or may not be on the disk: neither "saved" nor "failed" is true yet.
+SaveResult saveUnsettled(const std::string& file, const IoStatus& s) {
+  return {false, s.code,
+          fitMessageLine(withError(" Save unsure; next start settles it (" + file + ": ", s.code) +
+                         ")")};
+}
+
 // After the commit point the save has happened, whatever the later steps say.
 SaveResult saveFinishedLater(const std::string& file, const IoStatus& s) {
   return {
@@ -370,6 +377,7 @@ SaveResult Filebase::saveSession(MarketState& market, const SaveTarget& target) 
   }
   if (IoStatus s = set.commit(); !s.ok()) {
     if (set.landed()) return saveFinishedLater(set.failedFile(), s);
+    if (set.unsettled()) return saveUnsettled(set.failedFile(), s);
     return saveFailure(set.failedFile(), s);
   }
   return {};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "filebase/atomic_file_set.h"
 #include "filebase/filebase.h"
 #include "records/market_state.h"
 #include "tests/filebase/filebase_fixture.h"
@@ -179,7 +180,7 @@ TEST(InterruptedSave, FailureBeforeTheCommitPointIsReportedAfterItTheSaveLands) 
 // message says that the next start finishes it, and the next start does.
 TEST(InterruptedSave, FailingForGoodAfterTheCommitPointIsSavedAndFinishedAtTheNextStart) {
   const Expected e = expectedStates();
-  int refused = 0, finishedLater = 0;
+  int refused = 0, finishedLater = 0, unsettled = 0;
   for (int k = 0; k < e.saveOps; ++k) {
     SCOPED_TRACE("failing from operation " + std::to_string(k));
     ScratchDir dir;
@@ -203,6 +204,15 @@ TEST(InterruptedSave, FailingForGoodAfterTheCommitPointIsSavedAndFinishedAtTheNe
       EXPECT_EQ(r.message.rfind(" Saved; finished at next start (", 0), 0u) << r.message;
       EXPECT_NE(r.message.find("error 5, Input/output error"), std::string::npos) << r.message;
       EXPECT_EQ(r.message.find("fail"), std::string::npos) << r.message;
+    } else if (r.message.rfind(" Save unsure; ", 0) == 0) {
+      // The marker's write failed and so did its removal: whichever the disk holds, the
+      // next start settles it.
+      ++unsettled;
+      EXPECT_NE(r.message.find("(BICOMMIT.MRK: error 5, "), std::string::npos) << r.message;
+      Filebase next(dir.path());
+      ASSERT_TRUE(next.lock().ok());
+      EXPECT_NE(stateOf(dir.path(), e), State::kBroken) << r.message;
+      continue;
     } else {
       ++refused;
       EXPECT_EQ(r.message.rfind(" Save failed on ", 0), 0u) << r.message;
@@ -213,6 +223,45 @@ TEST(InterruptedSave, FailingForGoodAfterTheCommitPointIsSavedAndFinishedAtTheNe
   }
   EXPECT_GT(refused, 10);
   EXPECT_GE(finishedLater, 7);
+  EXPECT_EQ(unsettled, 1);
+}
+
+// The marker reaches the disk whole although its write reports a failure, and it cannot be
+// removed: the save is not called failed, since the next start installs it.
+class MarkerWrittenButReportedLost : public FaultyFileOps {
+ public:
+  IoStatus writeFileDurably(const std::filesystem::path& p,
+                            std::span<const std::uint8_t> b) override {
+    IoStatus s = FaultyFileOps::writeFileDurably(p, b);
+    if (s.ok() && p.filename() == kCommitMarkerFile) return IoStatus::failed(IoStep::kWrite, EIO);
+    return s;
+  }
+  IoStatus removeFile(const std::filesystem::path& p) override {
+    if (p.filename() == kCommitMarkerFile) return IoStatus::failed(IoStep::kRemove, EIO);
+    return FaultyFileOps::removeFile(p);
+  }
+};
+
+TEST(InterruptedSave, AMarkerThatMayBeOnTheDiskIsNeitherSavedNorFailed) {
+  const Expected e = expectedStates();
+  ScratchDir dir;
+  test::writeDistinctFilebase(dir.path());
+  SaveResult r;
+  {
+    MarkerWrittenButReportedLost ops;
+    Filebase fb(dir.path(), ops);
+    MarketState m;
+    play(fb, m);
+    r = fb.saveSession(m, kSession);
+  }
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message.rfind(" Save unsure; next start settles it (BICOMMIT.MRK: error 5, ", 0), 0u)
+      << r.message;
+  EXPECT_LE(r.message.size(), kMessageLineWidth) << r.message;
+  EXPECT_EQ(r.message.find("fail"), std::string::npos) << r.message;
+  Filebase next(dir.path());
+  ASSERT_TRUE(next.lock().ok());
+  EXPECT_EQ(stateOf(dir.path(), e), State::kAfter);
 }
 
 TEST(InterruptedSave, KilledAtEveryStepTheNextStartFindsTheLastWholeSave) {
