@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -81,6 +82,20 @@ class MemoryFileOps : public FileOps {
   }
 };
 
+// The lock itself is real and nobody else holds it, but its folder lives on the machine's
+// disk for the whole run, where something else may clear it away (a clean-up of the
+// temporary folder): it is made again and the lock taken once more. A second refusal is a
+// fault of the lock's own, and stops the run with its reason.
+void lockAgain(Filebase& fb) {
+  std::error_code ignored;
+  std::filesystem::create_directories(MemoryFileOps::directory(), ignored);
+  if (const StartupResult again = fb.lock(); !again.ok()) {
+    std::fprintf(stderr, "the filebase lock was refused twice: %s (%s)\n", again.message.c_str(),
+                 std::strerror(errno));
+    std::abort();
+  }
+}
+
 const std::set<std::string> kAllowed = {
     "BISYSLOG.DAT", "BIFACTRS.DAT", "BI0LG.DAT", "BI0DR.DAT", "BI0SD.DAT", "BI0LD.DAT",
     "BISYSLOG.NEW", "BI0LG.NEW",    "BI0DR.NEW", "BI0SD.NEW", "BI0LD.NEW", "BICOMMIT.MRK"};
@@ -114,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Filebase fb(MemoryFileOps::directory(), ops);
   MarketState m;
   try {
-    if (!fb.lock().ok()) std::abort();  // the lock itself is real; nobody else holds it
+    if (!fb.lock().ok()) lockAgain(fb);
     if (!fb.readSystemLog(m).ok()) return 0;
     if (!fb.checkLogDate(m, {2030, 1, 1, 0, 0, 0}).ok()) return 0;
     if (!fb.readFactors(m).ok()) return 0;
