@@ -84,6 +84,13 @@ def to_histograms(t):
     return t.wait_for(MENU[-1])
 
 
+def leave_histograms_unsaved(t):
+    """End at the histograms' menu, then quit the game without saving."""
+    t.keys("End")
+    t.wait_for("Impact of Decisions in Previous Period")
+    quit_and_save(t, "n")
+
+
 def labels(game, workdir, socket):
     t, _ = start_in_tmux(game, workdir, socket, {"BLAX_GRAPHICS": "symbols"},
                          after_blaxinit=True)
@@ -108,9 +115,7 @@ def labels(game, workdir, socket):
                 check("$" not in "".join(rows), "the market share chart has no $", rows)
             t.keys("Enter")
             t.wait_for(MENU[0])
-        t.keys("End")
-        t.wait_for("Impact of Decisions in Previous Period")
-        quit_and_save(t, "n")
+        leave_histograms_unsaved(t)
     finally:
         t.close()
 
@@ -156,9 +161,7 @@ def few_colours(count):
                                                                          sorted(used)))
                 t.keys("Enter")
                 t.wait_for(MENU[0])
-            t.keys("End")
-            t.wait_for("Impact of Decisions in Previous Period")
-            quit_and_save(t, "n")
+            leave_histograms_unsaved(t)
         finally:
             t.close()
     return scenario
