@@ -228,18 +228,20 @@ void Kit::restoreScreen(const ScreenSnapshot& snapshot) {
   redrawClock();
 }
 
-void Kit::drawReportHeader(const SessionView& session) {
+void Kit::drawReportHeader(const SessionView& session, bool namesMarket) {
   putCells(makeCell(0x03, cp437::kMediumShade), 1, 2, 79);
   putCells(makeCell(0x01, cp437::kDarkShade), 1, 1, 79);
   poke(2, 1, 0x1A, " BLAX INC. ");
-  poke(14, 1, 0x1B, "MARKET AREA");
-  poke(26, 1, 0x1E, std::string(1, session.areaLetter));
-  poke(30, 1, 0x1B, "STORE No");
-  poke(39, 1, 0x1E, std::to_string(session.currentStore));
-  poke(43, 1, 0x1B, "PERIOD");
-  std::string period = std::to_string(session.currentPeriod);
-  if (period.size() < 2) period.insert(0, 2 - period.size(), ' ');
-  poke(51, 1, 0x1E, period);
+  if (namesMarket) {
+    poke(14, 1, 0x1B, "MARKET AREA");
+    poke(26, 1, 0x1E, std::string(1, session.areaLetter));
+    poke(30, 1, 0x1B, "STORE No");
+    poke(39, 1, 0x1E, std::to_string(session.currentStore));
+    poke(43, 1, 0x1B, "PERIOD");
+    std::string period = std::to_string(session.currentPeriod);
+    if (period.size() < 2) period.insert(0, 2 - period.size(), ' ');
+    poke(51, 1, 0x1E, period);
+  }
   const std::string_view title = std::string_view(reportTitle).substr(0, 27);
   poke(78 - static_cast<int>(title.size()), 1, 0x4F, title);
   // Whole rows, column 80 too: a figure too wide for its line reaches it, and nothing else

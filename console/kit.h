@@ -162,7 +162,9 @@ class Kit {
   ScreenExit showReturnLegend(const HelpHook& help = {});
   // The common header of the report screens: the session's area, store and period, and
   // reportTitle.
-  void drawReportHeader(const SessionView& session);
+  // Without `namesMarket` (a screen shown before a market is chosen) the area, store and
+  // period are left out.
+  void drawReportHeader(const SessionView& session, bool namesMarket = true);
 
   // The screen as it is, and back to it (a help page over a screen, for instance). The
   // clock is drawn again at once, so it shows the time of now, not of the snapshot.

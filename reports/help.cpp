@@ -26,10 +26,7 @@ void drawLegend(Kit& kit) {
 
 void drawHelpPage(Kit& kit, const SessionView& session, const HelpPage& page) {
   kit.reportTitle = " HELP ";
-  kit.drawReportHeader(session);
-  // Before a market is chosen there is no area, store or period to name.
-  if (!page.marketHeader)
-    kit.putCells(static_cast<std::uint16_t>(0x01 << 8 | cp437::kDarkShade), 14, 1, 42);
+  kit.drawReportHeader(session, page.marketHeader);
   int y = kHelpFirstRow;
   for (const HelpLine& line : page.lines) {
     if (y > kHelpLastRow) break;
