@@ -110,9 +110,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Iteration) continue;
       seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;  // reported in ms
       iterations_[run.benchmark_name()] = run.iterations;
-      for (const auto& [name, counter] : run.counters) {
-        counters_[run.benchmark_name() + "." + name] = counter.value;
-      }
+      for (const auto& [name, counter] : run.counters) counters_[name] = counter.value;
     }
   }
   void Finalize() override {
@@ -123,16 +121,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::cout << "period end with its journal write / one 60 Hz frame: "
                 << journaled / kFrameSeconds << " (the slowest of "
                 << iterations_["BM_PeriodEndWithJournal"] << ": "
-                << counters_["BM_PeriodEndWithJournal.slowest_seconds"] / kFrameSeconds << ")\n"
+                << counters_["slowest_seconds"] / kFrameSeconds << ")\n"
                 << "period end alone / one 60 Hz frame: " << alone / kFrameSeconds << "\n"
                 << "period end with / without the journal: " << journaled / alone << "\n";
     }
-    const std::string game = "BM_JournalOfAWholeGame/iterations:3";
-    if (counters_.count(game + ".bytes_closed") != 0) {
+    if (counters_.count("bytes_closed") != 0) {
       std::cout << "26-period 4-store journal / 2 MB: closed "
-                << counters_[game + ".bytes_closed"] / (2.0 * 1024 * 1024)
-                << ", while open (with its log) "
-                << counters_[game + ".bytes_while_open"] / (2.0 * 1024 * 1024) << "\n";
+                << counters_["bytes_closed"] / (2.0 * 1024 * 1024) << ", while open (with its log) "
+                << counters_["bytes_while_open"] / (2.0 * 1024 * 1024) << "\n";
     }
   }
 
