@@ -37,6 +37,8 @@ constexpr std::string_view kUsage =
     "  --factors FILE     factor file to use (default: BIFACTRS.DAT)\n"
     "  --stores N         stores in the market, 2..4 (default: 2)\n"
     "  --periods N        period ends to compute, 1..26 (default: 12)\n"
+    "  --area X           market area A-G of the market (default: A); only the store\n"
+    "                     records' area letter and record number depend on it\n"
     "  --decisions FILE   decisions per store and period (default: every store keeps the\n"
     "                     new market's default decisions)\n"
     "  --replay JOURNAL AREA\n"
@@ -52,7 +54,9 @@ constexpr std::string_view kUsage =
     "advertising, promotionsPercent, staffChangeDept2, staffChangeDepts134, borrow,\n"
     "repayLoan. A line sets those fields for that store from that period on; fields and\n"
     "periods not given keep the previous decisions, as in the game. Lines starting with #\n"
-    "are comments. Values must lie within the decision form's ranges.\n"
+    "are comments. Values must lie within the decision form's ranges; a staff change\n"
+    "that carries a staff count past 1..254 leaves it at the nearer bound, as in the\n"
+    "game. A UTF-8 byte-order mark (a spreadsheet's \"CSV UTF-8\") is passed over.\n"
     "\n"
     "example:\n"
     "  period,store,marginPercent[1],advertising\n"
@@ -115,6 +119,7 @@ int main(int argc, char** argv) {
   bool simulationOption = false;
   int stores = 2;
   int periods = 12;
+  int areaIndex = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -148,6 +153,14 @@ int main(int argc, char** argv) {
       if (!parseInt(value, stores) || stores < 2 || stores > 4) {
         return usageError("--stores must be 2, 3 or 4, not '" + std::string(value) + "'");
       }
+    } else if (arg == "--area") {
+      const char letter =
+          value.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])))
+                            : '?';
+      if (letter < 'A' || letter > 'G') {
+        return usageError("--area must be a letter A-G, not '" + std::string(value) + "'");
+      }
+      areaIndex = letter - 'A';
     } else if (arg == "--periods") {
       if (!parseInt(value, periods) || periods < 1 || periods > 26) {
         return usageError("--periods must be 1..26, not '" + std::string(value) + "'");
@@ -184,16 +197,13 @@ int main(int argc, char** argv) {
   }
 
   try {
-    blax::SimulatedMarket sim = blax::startSimulatedMarket(*factors, stores);
+    blax::SimulatedMarket sim = blax::startSimulatedMarket(*factors, stores, nullptr, areaIndex);
     blax::writeResultsHeader(std::cout);
     for (int s = 1; s <= stores; ++s) {
       blax::writeResultsLine(std::cout, 0, 1, s, sim.market.storeRecords[s]);
     }
     for (int p = 1; p <= periods; ++p) {
-      if (const auto refused = blax::applyPeriodChanges(changes, p, sim.market)) {
-        std::cerr << "blaxsim: " << decisionsPath << ": " << *refused << "\n";
-        return 1;
-      }
+      blax::applyPeriodChanges(changes, p, sim.market);
       const blax::PeriodEndResult result = blax::playPeriod(sim);
       for (int s = 1; s <= stores; ++s) {
         blax::writeResultsLine(std::cout, p, result.computedPeriod, s, sim.market.storeRecords[s]);

@@ -13,7 +13,7 @@ std::string playIntoJournal(MarketJournal& journal, const FactorTable& factors,
   MarketState m;
   m.factors = factors;
   SessionState s;
-  s.startDate = "930303";
+  s.startDate = played.startDate;
   s.startTime = played.startTime;
   NewMarket choice;
   choice.areaIndex = played.area - 'A';
@@ -32,7 +32,7 @@ std::string playIntoJournal(MarketJournal& journal, const FactorTable& factors,
     writeResultsLine(results, 0, 1, st, m.storeRecords[static_cast<std::size_t>(st)]);
   }
   for (int p = 1; p <= played.periods; ++p) {
-    if (auto refused = applyPeriodChanges(played.changes, p, m)) throw std::runtime_error(*refused);
+    applyPeriodChanges(played.changes, p, m);
     for (int st = 1; st <= s.storeCount; ++st) commitStore(m, s, st, &journal);
     const PeriodEndResult r = endPeriod(m, s, &journal);
     for (int st = 1; st <= s.storeCount; ++st) {
@@ -40,7 +40,7 @@ std::string playIntoJournal(MarketJournal& journal, const FactorTable& factors,
                        m.storeRecords[static_cast<std::size_t>(st)]);
     }
   }
-  journal.onSessionEnded(m, s, true);
+  journal.onSessionEnded(m, s, played.saved);
   return results.str();
 }
 

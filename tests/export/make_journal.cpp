@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   }
   blax::testing::playIntoJournal(*journal, *factors,
                                  {'A', {"Ann", "Ben", "Cy"}, periods, *changes});
-  blax::testing::playIntoJournal(*journal, *factors, {'B', {"Dora", "Ed"}, 2, {}, "1420"});
+  blax::testing::playIntoJournal(*journal, *factors,
+                                 {'B', {"Dora", "Ed"}, 2, {}, "270104", "1420"});
   return 0;
 }
