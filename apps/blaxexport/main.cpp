@@ -102,9 +102,9 @@ constexpr Form kForms[] = {
      "                   of every period, as blaxsim --decisions reads them)",
      writeCsvFiles},
     {"--xlsx", "FILE",
-     "write one workbook: a sheet per area with its results, its\n"
-     "                   decisions and a chart of each store's net worth, and a\n"
-     "                   sheet that ranks the stores",
+     "write one workbook: a summary sheet per area (the ranking,\n"
+     "                   charts of sales, gross margin, net profit, net worth and\n"
+     "                   market share), then each area's results and decisions",
      writeXlsx},
     {"--pdf", "FILE",
      "write the class report of one market as a PDF: the ranking,\n"
