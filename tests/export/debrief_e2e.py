@@ -93,7 +93,7 @@ def main():
 
         # Two markets in the journal: a class report needs one.
         both = run([blaxexport, "--journal", journal, "--pdf", pdf])
-        check(both.returncode == 1 and "areas A, B" in both.stderr and "--area X or --market N"
+        check(both.returncode == 1 and "areas A, B, C" in both.stderr and "--area X or --market N"
               in both.stderr and not os.path.exists(pdf), "one market asked for: " + both.stderr)
         for args, code, words in ((["--market", "9", "--pdf", pdf], 1, "numbered 9"),
                                   (["--market", "x", "--pdf", pdf], 2, "--market must be"),

@@ -32,7 +32,7 @@ staffChangeDepts134,borrow,staffChangeDept2,repayLoan,goodsOrdered[4]
 5,1,30,3000,1,1500,0,0,0,0,2000
 """
 PERIODS = 5
-STORES = {"A": 3, "B": 2}
+STORES = {"A": 3, "B": 2, "C": 3}
 
 
 def rows_of(path):
@@ -120,9 +120,9 @@ def main():
         book = os.path.join(out, "market.xlsx")
         done = run([blaxexport, "--journal", journal, "--csv", out, "--xlsx", book])
         check(done.returncode == 0, "blaxexport: " + done.stderr)
-        check(sorted(os.listdir(out)) == ["area-A-decisions.csv", "area-A-results.csv",
-                                          "area-B-decisions.csv", "area-B-results.csv",
-                                          "market.xlsx"], "files written: %s" % os.listdir(out))
+        check(sorted(os.listdir(out)) == ["area-%s-%s.csv" % (a, k) for a in "ABC"
+                                          for k in ("decisions", "results")] + ["market.xlsx"],
+              "files written: %s" % os.listdir(out))
 
         # The results are blaxsim's, byte for byte; so are those of the exported decisions,
         # for every area, and of the same file as a spreadsheet saves it ("CSV UTF-8": a
@@ -133,7 +133,8 @@ def main():
         with open(os.path.join(out, "area-A-results.csv")) as f:
             results_a = f.read()
         check(results_a == sim.stdout, "area A's results are blaxsim's")
-        for area, periods in (("A", PERIODS), ("B", 2)):
+        # Area C was started over an earlier game of its area.
+        for area, periods in (("A", PERIODS), ("B", 2), ("C", 3)):
             decisions = os.path.join(out, "area-%s-decisions.csv" % area)
             with open(os.path.join(out, "area-%s-results.csv" % area)) as f:
                 results = f.read()
@@ -162,16 +163,18 @@ def main():
 
         # The workbook: a summary sheet per area, then each area's results and decisions.
         wb = openpyxl.load_workbook(book)
-        check(wb.sheetnames == ["Area A", "Area B", "Area A results", "Area A decisions",
-                                "Area B results", "Area B decisions"], "sheets %s" % wb.sheetnames)
+        check(wb.sheetnames == ["Area A", "Area B", "Area C"] +
+              ["Area %s %s" % (a, k) for a in "ABC" for k in ("results", "decisions")],
+              "sheets %s" % wb.sheetnames)
         sheets = ssconvert_sheets(book, work)
         check(sorted(sheets) == sorted(wb.sheetnames), "ssconvert reads the sheets %s"
               % sorted(sheets))
         charts = chart_parts(book)
-        check(len(charts) == 10, "five charts an area: %d" % len(charts))
+        check(len(charts) == 15, "five charts an area: %d" % len(charts))
         for area, managers, time in (("A", ["Ann", "Ben", "Cy"], "09:05"),
-                                     ("B", ["Dora", "Ed"], "14:20")):
-            periods = PERIODS if area == "A" else 2
+                                     ("B", ["Dora", "Ed"], "14:20"),
+                                     ("C", ["Gus", "Hal", "Ida"], "16:30")):
+            periods = {"A": PERIODS, "B": 2, "C": 3}[area]
             results = rows_of(os.path.join(out, "area-%s-results.csv" % area))
             decisions = rows_of(os.path.join(out, "area-%s-decisions.csv" % area))
             summary = wb["Area " + area]
@@ -274,6 +277,12 @@ def main():
               replay.stdout and "The factor table is not the one the market was played with"
               in replay.stdout, "replay names the difference and its cause: %r" % replay.stdout)
 
+        # Every line of the tools' help within 80 columns.
+        for tool in (blaxexport, blaxsim):
+            shown = run([tool, "--help"]).stdout.splitlines()
+            check(shown and max(len(line) for line in shown) <= 80,
+                  "%s --help: a line wider than 80 columns" % os.path.basename(tool))
+
         # Refusals.
         garbage = os.path.join(work, "GARBAGE.DB")
         with open(garbage, "wb") as f:
@@ -282,8 +291,8 @@ def main():
                 (["--journal", os.path.join(work, "NONE.DB"), "--csv", out], 1,
                  "there is no such journal"),
                 (["--journal", garbage, "--csv", out], 1, "the journal is damaged"),
-                (["--journal", journal, "--area", "C", "--csv", out], 1,
-                 "holds no computed market of area C"),
+                (["--journal", journal, "--area", "D", "--csv", out], 1,
+                 "holds no computed market of area D"),
                 (["--journal", journal, "--area", "Z", "--csv", out], 2,
                  "--area must be a letter A-G"),
                 (["--journal", journal], 2, "say what to write"),
@@ -294,8 +303,8 @@ def main():
         replay = run([blaxsim, "--replay", garbage, "A", "--factors", factors])
         check(replay.returncode == 2 and "damaged" in replay.stderr,
               "replay of a damaged journal: %r" % replay.stderr)
-        replay = run([blaxsim, "--replay", journal, "C", "--factors", factors])
-        check(replay.returncode == 2 and "holds no market of area C" in replay.stderr,
+        replay = run([blaxsim, "--replay", journal, "D", "--factors", factors])
+        check(replay.returncode == 2 and "holds no market of area D" in replay.stderr,
               "replay of an area without a market: %r" % replay.stderr)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -22,6 +22,20 @@ std::string playIntoJournal(MarketJournal& journal, const FactorTable& factors,
   for (std::size_t k = 0; k < played.managers.size(); ++k) {
     choice.managerName[k + 1] = played.managers[k];
   }
+  if (played.earlierPeriods > 0) {
+    if (startNewMarket(m, s, choice) != StartResult::kStarted) {
+      throw std::runtime_error("the earlier market cannot be started");
+    }
+    openMarket(m, s);
+    for (int p = 1; p <= played.earlierPeriods; ++p) {
+      applyPeriodChanges(played.changes, p, m);
+      for (int st = 1; st <= s.storeCount; ++st) commitStore(m, s, st);
+      endPeriod(m, s);
+    }
+    s = SessionState{};
+    s.startDate = played.startDate;
+    s.startTime = played.startTime;
+  }
   if (startNewMarket(m, s, choice) != StartResult::kStarted) {
     throw std::runtime_error("the market cannot be started");
   }

@@ -22,6 +22,10 @@ struct PlayedMarket {
   std::string startDate = "270104";
   std::string startTime = " 905";
   bool saved = true;  // false: the session ends answered N at the save question
+  // Periods of an earlier game the area held, played with the same decisions without the
+  // journal, that the market is started over (as the game replaces a market of the
+  // filebase).
+  int earlierPeriods = 0;
 };
 
 // Plays the market into the journal and saves the session; returns each computation's store
