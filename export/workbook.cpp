@@ -82,7 +82,7 @@ class Sheet {
     grow(col, shownWidth(v, form));
   }
   // A heading that wraps onto lines of the column's width; the column is made wide enough
-  // for its longest word.
+  // for its longest word, and for the whole of a short heading.
   void heading(lxw_row_t row, lxw_col_t col, const std::string& s) {
     worksheet_write_string(ws_, row, col, s.c_str(), formats_.heading);
     std::size_t word = 0, longest = 0;
@@ -90,24 +90,26 @@ class Sheet {
       word = c == ' ' ? 0 : word + 1;
       longest = std::max(longest, word);
     }
-    grow(col, std::max<std::size_t>(longest + 1, 8));  // bold runs wider
-    headings_[col] = s.size();
+    // A short heading on one line; a long one over lines of 16 at most. Bold runs wider.
+    grow(col, std::max({longest + 2, std::min<std::size_t>(s.size() + 2, 16), std::size_t{8}}));
+    headings_[row][col] = s.size();
   }
 
-  // Sets every column to its widest content, and the heading row high enough for the
+  // Sets every column to its widest content, and each heading row high enough for its
   // headings' lines.
-  void fitColumns(lxw_row_t headingRow) {
-    std::size_t lines = 1;
+  void fitColumns() {
     for (const auto& [col, width] : widths_) {
       const double w = static_cast<double>(std::min<std::size_t>(width, 60) + 2);
       worksheet_set_column(ws_, col, col, w, nullptr);
-      if (const auto h = headings_.find(col); h != headings_.end()) {
-        lines = std::max(lines, (h->second + width - 1) / std::max<std::size_t>(width, 1));
-      }
     }
-    if (!headings_.empty()) {
-      worksheet_set_row(ws_, headingRow,
-                        15.0 * static_cast<double>(std::min<std::size_t>(lines, 4)), nullptr);
+    for (const auto& [row, cells] : headings_) {
+      std::size_t lines = 1;
+      for (const auto& [col, length] : cells) {
+        const std::size_t width = std::max<std::size_t>(widths_[col], 1);
+        lines = std::max(lines, (length + width - 1) / width);
+      }
+      worksheet_set_row(ws_, row, 15.0 * static_cast<double>(std::min<std::size_t>(lines, 4)),
+                        nullptr);
     }
   }
 
@@ -121,7 +123,7 @@ class Sheet {
   std::string name_;
   const Formats& formats_;
   std::map<lxw_col_t, std::size_t> widths_;
-  std::map<lxw_col_t, std::size_t> headings_;
+  std::map<lxw_row_t, std::map<lxw_col_t, std::size_t>> headings_;
 };
 
 std::string describe(const AreaExport& a) {
@@ -192,15 +194,16 @@ void writeSummary(lxw_workbook* wb, Sheet& sheet, const AreaExport& a, const Deb
   }
 
   // The charts, two to a row, and below them the figures they are drawn from: a table per
-  // measure, side by side, a row per computation and a column per store.
+  // measure, one under the other, a row per computation and a column per store.
   const lxw_row_t chartTop = row + 3;
   constexpr lxw_row_t kChartRows = 16;
-  const lxw_row_t tableTop = chartTop + kChartRows * 3 + 1;
+  const lxw_row_t firstTable = chartTop + kChartRows * 3 + 1;
   const int stores = d.storeCount;
   const auto rows = static_cast<lxw_row_t>(d.periods.size());
   for (std::size_t k = 0; k < kCharts.size(); ++k) {
     const ChartSpec& spec = kCharts[k];
-    const auto left = static_cast<lxw_col_t>(k * static_cast<std::size_t>(stores + 2));
+    constexpr lxw_col_t left = 0;
+    const lxw_row_t tableTop = firstTable + static_cast<lxw_row_t>(k) * (rows + 4);
     sheet.text(tableTop, left,
                std::string(spec.title) + (spec.measure == Measure::kMarketShare ? " (%)" : " ($)"),
                f.bold, false);
@@ -261,7 +264,7 @@ void writeSummary(lxw_workbook* wb, Sheet& sheet, const AreaExport& a, const Deb
     worksheet_insert_chart_opt(sheet.ws(), chartTop + static_cast<lxw_row_t>(k / 2) * kChartRows, 0,
                                chart, &place);
   }
-  sheet.fitColumns(4);
+  sheet.fitColumns();
   // Printed across a landscape page: the two charts of a row side by side.
   worksheet_set_landscape(sheet.ws());
   worksheet_fit_to_pages(sheet.ws(), 1, 0);
@@ -304,7 +307,7 @@ void writeResults(Sheet& sheet, const AreaExport& a) {
     }
   }
   worksheet_freeze_panes(sheet.ws(), 2, 3);
-  sheet.fitColumns(0);
+  sheet.fitColumns();
 }
 
 // The decisions of every period, the same way; the second heading row is the header of
@@ -340,7 +343,7 @@ void writeDecisions(Sheet& sheet, const AreaExport& a) {
     }
   }
   worksheet_freeze_panes(sheet.ws(), 2, 2);
-  sheet.fitColumns(0);
+  sheet.fitColumns();
 }
 
 }  // namespace

@@ -24,6 +24,6 @@ CSV
 
 ssconvert --export-type=Gnumeric_pdf:pdf_assistant -O "sheet='Area A'" \
   "$work/class.xlsx" "$work/summary.pdf" 2>/dev/null
-pdftoppm -r 60 -f 1 -l 1 -singlefile -png "$work/summary.pdf" "$root/docs/handout-summary"
+pdftoppm -r 80 -f 1 -l 1 -singlefile -png "$work/summary.pdf" "$root/docs/handout-summary"
 pdftoppm -r 60 -f 2 -l 2 -singlefile -png "$work/debrief.pdf" "$root/docs/handout-page"
 echo "docs/handout-summary.png, docs/handout-page.png"
