@@ -467,8 +467,8 @@ HelpPage reportHelp(ReportHelp report) {
           key(" 4 ", "GROSS MARGIN: sales less the cost of the goods sold"),
           key(" 5 ", "MARKET SHARE: the store's share of the market's sales, in %"),
           heading("READING THEM"),
-          text("A bar beyond its chart's scale is cut at the chart's edge: read the figure"),
-          text("itself on the past performance report (P) of the main screen."),
+          text("A bar beyond its chart's scale is cut at the edge, where it ends in an arrow"),
+          text("head: read the figure itself on the past performance report (P)."),
       };
       break;
   }
