@@ -107,6 +107,9 @@ void HistogramPainter::writeStatusBar(std::string_view text) {
   g_.setFillStyle(FillStyle::Empty, kLineColour);
   g_.bar(0, 0, maxX_ - 2, 12);
   g_.outTextXY(4, 2, text);
+  // The bar with its outline is the text's: where the texts are written as characters, the
+  // bar is the text alone.
+  g_.nameTextBox(0, -1, maxX_ - 2, 13, text);
 }
 
 void HistogramPainter::selectHeading() { g_.setViewPort(25, 17, maxX_ - 25, 37, true); }
