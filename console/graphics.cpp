@@ -209,12 +209,36 @@ void Graphics::outTextXY(int x, int y, std::string_view text) {
   else
     drawStrokedText(x, y, text);
   textPixels_ = nullptr;
-  // Blanks at either end light nothing: the box holds what is left.
+  // Blanks at either end light nothing: the box holds what is left, and the alignment is
+  // that of what is left.
   const std::size_t first = text.find_first_not_of(' ');
-  if (lit.x1 <= lit.x2 && first != std::string_view::npos)
-    vga_.addText(VgaText{lit.x1, lit.y1, lit.x2 - lit.x1 + 1, lit.y2 - lit.y1 + 1,
-                         static_cast<std::uint8_t>(colour_),
-                         std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first))});
+  if (lit.x1 <= lit.x2 && first != std::string_view::npos) {
+    const std::size_t last = text.find_last_not_of(' ');
+    VgaText named{lit.x1,
+                  lit.y1,
+                  lit.x2 - lit.x1 + 1,
+                  lit.y2 - lit.y1 + 1,
+                  static_cast<std::uint8_t>(colour_),
+                  std::string(text.substr(first, last + 1 - first))};
+    if (hJustify_ == HorizontalJustify::Left) {
+      named.align = TextAlign::kLeft;
+      named.anchorX = view_.x1 + x + textWidth(text.substr(0, first));
+    } else if (hJustify_ == HorizontalJustify::Right) {
+      named.align = TextAlign::kRight;
+      named.anchorX = view_.x1 + x + width - textWidth(text.substr(last + 1));
+    }
+    vga_.addText(std::move(named));
+  }
+}
+
+void Graphics::nameTextBox(int x1, int y1, int x2, int y2, std::string_view text) {
+  if (x2 < x1 || y2 < y1) return;
+  VgaText named{
+      view_.x1 + x1,    view_.y1 + y1, x2 - x1 + 1, y2 - y1 + 1, static_cast<std::uint8_t>(colour_),
+      std::string(text)};
+  named.align = TextAlign::kLeft;
+  named.anchorX = view_.x1 + x1;
+  vga_.addText(std::move(named));
 }
 
 void Graphics::drawBitmapText(int x, int y, std::string_view text) {

@@ -74,6 +74,10 @@ class Graphics {
   int textWidth(std::string_view text) const;
   int textHeight(std::string_view text) const;
   void outTextXY(int x, int y, std::string_view text);
+  // Names the box (x1, y1)-(x2, y2) of the viewport as `text` from its left end: for a text
+  // on a bar of its own, which a view that writes the texts as characters then shows as the
+  // text alone, without the bar's outline.
+  void nameTextBox(int x1, int y1, int x2, int y2, std::string_view text);
 
  private:
   void plot(int x, int y, int colour);

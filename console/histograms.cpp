@@ -1,6 +1,7 @@
 #include "console/histograms.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "console/kit.h"
@@ -106,6 +107,9 @@ void HistogramPainter::writeStatusBar(std::string_view text) {
   g_.setFillStyle(FillStyle::Empty, kLineColour);
   g_.bar(0, 0, maxX_ - 2, 12);
   g_.outTextXY(4, 2, text);
+  // The bar with its outline is the text's: where the texts are written as characters, the
+  // bar is the text alone.
+  g_.nameTextBox(0, -1, maxX_ - 2, 13, text);
 }
 
 void HistogramPainter::selectHeading() { g_.setViewPort(25, 17, maxX_ - 25, 37, true); }
@@ -248,9 +252,11 @@ std::vector<BarBox> HistogramPainter::bars(int option) const {
     // A value beyond the scale is cut where the plot ends: at the top of the vertical axis,
     // or at the period axis for a loss below the scale. Clamping before rounding also keeps
     // a huge value from overflowing the conversion to pixels.
-    const int top = roundHalfAway(std::clamp(base - q * v_, 0.0, static_cast<double>(a_)));
+    const double end = base - q * v_;
+    const int cut = end < 0 ? 1 : end > a_ ? -1 : 0;
+    const int top = roundHalfAway(std::clamp(end, 0.0, static_cast<double>(a_)));
     const int right = roundHalfAway(x + h_);
-    result.push_back(BarBox{p, x, top, right, bottom});
+    result.push_back(BarBox{p, x, top, right, bottom, cut});
     x = right;
   }
   return result;
@@ -264,9 +270,38 @@ void HistogramPainter::drawBars(int option) {
     g_.setColor(kLineColour);
     g_.outTextXY(b.left + 24, a_ + 7, std::to_string(b.period));
     g_.setFillStyle(FillStyle::Solid, colour);
-    g_.bar(b.left, b.top, b.right, b.bottom);
-    g_.rectangle(b.left, b.top, b.right, b.bottom);
+    if (b.cut == 0) {
+      g_.bar(b.left, b.top, b.right, b.bottom);
+      g_.rectangle(b.left, b.top, b.right, b.bottom);
+      continue;
+    }
+    // Cut at the edge: the bar stops an arrow head short of it, and the head, in the bar's
+    // colour, points on beyond the scale with its tip on the edge. A value below a scale that
+    // starts at zero has no bar to draw: the head alone stands on the period axis.
+    const int direction = b.cut;  // +1 up, -1 down
+    const int headBase = b.top + direction * kCutArrowHeight;
+    if ((b.bottom - headBase) * direction > 0) {
+      g_.bar(b.left, headBase, b.right, b.bottom);
+      g_.rectangle(b.left, headBase, b.right, b.bottom);
+    }
+    drawArrowHead(b.left, b.right, headBase, b.top, colour);
   }
+}
+
+void HistogramPainter::drawArrowHead(int left, int right, int base, int tip, int colour) {
+  const int centre = (left + right) / 2;
+  const int rows = std::abs(base - tip);
+  const int step = base > tip ? -1 : 1;
+  g_.setColor(colour);
+  for (int i = 1; i < rows; ++i) {
+    const int y = base + step * i;
+    const int half = roundHalfAway((right - left) / 2.0 * (rows - i) / rows) - 1;
+    if (half >= 0) g_.line(centre - half, y, centre + half, y);
+  }
+  g_.setColor(kLineColour);
+  g_.line(left, base, right, base);
+  g_.line(left, base, centre, tip);
+  g_.line(right, base, centre, tip);
 }
 
 void showHistograms(Kit& kit, Pc& pc, const SessionView& session, const MarketState& market,

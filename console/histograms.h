@@ -55,8 +55,14 @@ HistogramData prepareHistogramData(const SessionView& session, const MarketState
 
 struct BarBox {
   int period;
-  int left, top, right, bottom;  // chart-area coordinates, as handed to bar()
+  int left, top, right, bottom;  // chart-area coordinates; top is the far end from the base
+  // A value beyond the scale: +1 cut at the plot's top edge, -1 at its bottom edge (the
+  // period axis), 0 not cut. A cut bar ends in an arrow head whose tip is at `top`.
+  int cut = 0;
 };
+
+// The height in pixels of the arrow head that ends a cut bar.
+inline constexpr int kCutArrowHeight = 16;
 
 // Draws the chart screen's parts with the graphics kit; positions follow from the screen
 // size and the font metrics.
@@ -82,6 +88,7 @@ class HistogramPainter {
   void drawAxes();
   void drawScale(int option);
   void drawBars(int option);
+  void drawArrowHead(int left, int right, int base, int tip, int colour);
   void selectHeading();
   void selectChartArea();
 

@@ -1,5 +1,7 @@
 #include "console/title.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "console/graphics.h"
@@ -69,6 +71,22 @@ void putText(Kit& kit, int x, int y, std::uint8_t attribute, std::string_view te
   }
 }
 
+// The box `t` lights, as the picture draws it (found by drawing it on a frame of its own:
+// the picture shown may be another one).
+VgaText namedPictureText(const TitlePictureText& t) {
+  Vga scratch;
+  Graphics g(scratch);
+  g.initGraph();
+  drawTitlePictureText(g, t);
+  int x1 = Vga::kWidth, y1 = Vga::kHeight, x2 = -1, y2 = -1;
+  for (int y = 0; y < Vga::kHeight; ++y)
+    for (int x = 0; x < Vga::kWidth; ++x)
+      if (scratch.pixel(x, y) == t.colour) {
+        x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+      }
+  return VgaText{x1, y1, x2 - x1 + 1, y2 - y1 + 1, t.colour, std::string(t.text)};
+}
+
 // The picture on the display, or false with the display left in text mode.
 bool showPicture(Pc& pc, const std::string& picturePath) {
   if (!pc.vga.graphicsAvailable()) return false;
@@ -78,6 +96,8 @@ bool showPicture(Pc& pc, const std::string& picturePath) {
   // The picture's prompt is pixels only: it is named, so that it can be read where the
   // picture cannot be shown sharply.
   Graphics g(pc.vga);
+  for (const TitlePictureText& t : {kTitleHeading, kTitleSubheading, kTitleStoreSign})
+    pc.vga.addText(namedPictureText(t));
   g.setTextStyle(GraphicsFont::Default, kTitlePromptSize);
   const int width = g.textWidth(kTitlePrompt), height = g.textHeight(kTitlePrompt);
   pc.vga.addText(VgaText{kTitlePromptX - width / 2, kTitlePromptY - height / 2, width, height,
@@ -86,6 +106,15 @@ bool showPicture(Pc& pc, const std::string& picturePath) {
 }
 
 }  // namespace
+
+void drawTitlePictureText(Graphics& g, const TitlePictureText& t, int dx, int dy, int colour) {
+  g.setTextStyle(GraphicsFont::Triplex, t.size);
+  g.setTextJustify(HorizontalJustify::Centre,
+                   t.centredVertically ? VerticalJustify::Centre : VerticalJustify::Top);
+  g.setColor(colour < 0 ? t.colour : colour);
+  for (int ox = 0; ox < t.weight; ++ox)
+    for (int oy = 0; oy < t.weight; ++oy) g.outTextXY(t.x + dx + ox, t.y + dy + oy, t.text);
+}
 
 const BannerRows& upperBanner() {
   static const BannerRows rows = makeBanner("BLAX");

@@ -10,6 +10,7 @@
 
 namespace blax {
 
+class Graphics;
 class Kit;
 struct Pc;
 
@@ -28,6 +29,28 @@ void drawTitleBanner(Kit& kit);
 inline constexpr std::string_view kTitlePrompt = "Press ENTER to Start, or ESC to Quit";
 inline constexpr int kTitlePromptX = 320, kTitlePromptY = 461, kTitlePromptSize = 2;
 inline constexpr std::uint8_t kTitlePromptColour = 9;
+
+// The picture's own texts, drawn in the triplex font and made heavier by drawing each
+// `weight` x `weight` times at neighbouring offsets from (x, y). The picture is drawn with
+// them, and the title screen names them (and the prompt) so that a view which cannot show
+// the picture sharply enough writes them as characters.
+struct TitlePictureText {
+  std::string_view text;
+  int size;  // of the triplex font
+  int x, y;
+  bool centredVertically;  // on y; otherwise y is the top; always centred on x
+  std::uint8_t colour;     // palette entry of the picture
+  int weight;
+};
+inline constexpr TitlePictureText kTitleHeading{"BLAX INC.", 9, 320, 20, false, 4, 3};
+inline constexpr TitlePictureText kTitleSubheading{
+    "Retail Store Management Game", 3, 320, 98, false, 14, 2};
+inline constexpr TitlePictureText kTitleStoreSign{"BLAX INC.", 4, 425, 166, true, 4, 2};
+
+// Draws `t` as the picture has it, moved by (dx, dy) in `colour` (its own when negative),
+// which draws its shadow.
+void drawTitlePictureText(Graphics& g, const TitlePictureText& t, int dx = 0, int dy = 0,
+                          int colour = -1);
 
 // Rows of the two banners: seven rows of 74 code page 437 characters each (blanks and the
 // half blocks 223 and 220).

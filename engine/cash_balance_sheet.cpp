@@ -31,6 +31,8 @@ void computeCashAndBalanceSheet(MarketState& m, int store, EngineWork& w) {
     v->notesPayable = r.notesPayable;
     v->netWorthToFixedAssets = r.netWorthToFixedAssets;
     v->interestRate = rate;
+    v->fixedLiabilities = r.fixedLiabilities;
+    v->fixedLiabilityRate = F[132];
     v->interestBeforeEmergency = r.interestPaid;
   }
 

@@ -62,10 +62,12 @@ void Game::showEndOfGame(const Ranking& ranking) {
   kit_.write(16, 8, 0x03, "based on the net worth of the BLAX INC. store.");
   kit_.write(32, 11, 0x03, "Congratulations!");
   kit_.write(28, 14, 0x03, "STORE No.   $ NET WORTH");
+  // The figures end under the H of "$ NET WORTH" and may take the heading's whole width to
+  // the left of that (columns 40..48): only a figure wider than that is shortened.
   for (int i = 1; i <= storeCount; ++i) {
     kit_.write(30, 14 + i, ranking.rankOrder[i] == winner ? 0x0E : 0x03,
-               std::to_string(ranking.rankOrder[i]) + std::string(12, ' ') +
-                   formatWholeFitted(ranking.rankNetWorth[i], 6));
+               std::to_string(ranking.rankOrder[i]) + std::string(9, ' ') +
+                   formatWholeFitted(ranking.rankNetWorth[i], 9));
   }
 
   kit_.showMessage("Press  ANY KEY  to  CONTINUE ", false);

@@ -306,6 +306,10 @@ void Game::storeEnd() {
   drawTrendIndicators(kit_, session_);
   kit_.showMessage(
       "Decision Data for Store No. " + std::to_string(s) + " now READY for COMPUTE ...", true);
+  // Left on the message line, where the manager still reads it at End.
+  const std::string carried =
+      carriedOverNotice(market_->submittedDecisions[s], session_.computedDecisions[s]);
+  if (!carried.empty()) kit_.showMessage(carried, false);
 }
 
 void Game::periodEnd() {

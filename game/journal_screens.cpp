@@ -63,10 +63,14 @@ void Game::offerRecovery() {
                                   std::to_string(unsaved.periods) + (one ? " period" : " periods") +
                                   " played after the last save " + (one ? "was" : "were") +
                                   " not saved.";
+    const std::uint8_t textAttribute = pc_.screen.textAttribute();
     kit_.putCells(static_cast<std::uint16_t>(kit_.messageAttribute << 8 | ' '), 1, 24, 79);
     kit_.write(1, 24, kit_.messageAttribute, statement);
     const bool restore = kit_.askYesNo(one ? " Restore it (Y/N) ?" : " Restore them (Y/N) ?");
-    kit_.putCells(static_cast<std::uint16_t>(0x07 << 8 | ' '), 1, 24, 79);
+    // Answered: both its rows are cleared to the last column, and the next screen is cleared
+    // in the attribute it would have had without the question.
+    kit_.putCells(static_cast<std::uint16_t>(0x07 << 8 | ' '), 1, 24, 2 * TextScreen::kColumns);
+    kit_.setTextAttribute(textAttribute);
 
     if (!restore) {
       markDiscarded(*journal_, unsaved);

@@ -37,9 +37,10 @@ bool twoDigits(std::string_view s, int& value) {
 }  // namespace
 
 std::string formatSummaryNetWorth(const Real6& netWorth) {
-  // Grouped from the rounded figure, so that 999.99..999.5 does not gain a stray comma; a
-  // figure too wide for the column is shortened (1.23M) rather than pushing the rest right.
-  return formatWholeFitted(netWorth, 7, true);
+  // Thousands are grouped for a figure above 999.99 as it stands, before rounding: 999.7 is
+  // shown as 1000, 999.995 as 1,000. A figure too wide for the column is shortened (1.23M)
+  // rather than pushing the rest right.
+  return formatWholeFitted(netWorth, 7, abs(netWorth) > 999.99_r6);
 }
 
 std::string formatSummaryDate(std::string_view yymmdd) {

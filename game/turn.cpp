@@ -1,12 +1,15 @@
 #include "game/turn.h"
 
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "filebase/new_market.h"
 #include "game/market_rules.h"
 #include "game/trend.h"
 #include "records/fatal_error.h"
+#include "reports/number_format.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"
@@ -134,6 +137,47 @@ CommitResult commitStore(MarketState& market, SessionState& session, int store,
   session.decisionsSubmitted[store] = true;
   if (observer != nullptr) observer->onCommitted(market, session, store);
   return CommitResult::kCommitted;
+}
+
+std::string carriedOverNotice(const DecisionRecord& committed, const DecisionRecord& previous) {
+  auto signedCount = [](int n) { return (n > 0 ? "+" : "") + std::to_string(n); };
+  std::vector<std::string> staff;
+  for (auto field : {&DecisionRecord::staffChangeDepts134, &DecisionRecord::staffChangeDept2}) {
+    if (committed.*field != 0 && committed.*field == previous.*field) {
+      staff.push_back(signedCount(committed.*field));
+    }
+  }
+  std::vector<std::string> parts;
+  if (staff.size() == 1) parts.push_back("Staff change " + staff[0]);
+  if (staff.size() == 2) parts.push_back("Staff changes " + staff[0] + " and " + staff[1]);
+  if (!committed.borrow.isZero() && committed.borrow == previous.borrow) {
+    parts.push_back("loan " + formatFixed(committed.borrow, 0, 0));
+  }
+  if (!committed.repayLoan.isZero() && committed.repayLoan == previous.repayLoan) {
+    parts.push_back(std::string(parts.empty() ? "Repayment " : "repayment ") +
+                    formatFixed(committed.repayLoan, 0, 0));
+  }
+  if (parts.empty()) return {};
+  if (staff.empty()) parts[0][0] = static_cast<char>(std::toupper(parts[0][0]));
+
+  std::string subject = parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    // "Staff changes +200 and +3, and loan 5000": the staff's own "and" keeps a comma apart.
+    const bool last = i + 1 == parts.size();
+    subject += (!last                                    ? ", "
+                : staff.size() == 2 && parts.size() == 2 ? ", and "
+                                                         : " and ") +
+               parts[i];
+  }
+  const bool plural = parts.size() > 1 || staff.size() > 1;
+  const std::string verb = plural ? " are" : " is";
+  for (const std::string& tail :
+       {verb + " applied again this period (I to change).", verb + " applied again (I to change).",
+        std::string(" again (I to change)")}) {
+    const std::string line = " " + subject + tail;
+    if (line.size() <= 79) return line;
+  }
+  return " Staff changes or loans of last period are applied again (I to change).";
 }
 
 PeriodEndResult endPeriod(MarketState& market, SessionState& session, TurnObserver* observer) {

@@ -94,6 +94,13 @@ enum class CommitResult {
   kInactiveStore,     // refused: not a store of the market
   kAlreadySubmitted,  // refused: the store committed in this period already
 };
+// The decisions carry over from period to period, a staff change and a loan too, which a
+// manager may not expect: what F10 says when `committed` applies one of those again, as the
+// last computed period (`previous`) applied it. E.g. " Staff change +200 and loan 5000 are
+// applied again this period (I to change)."; shortened to fit the message line (79);
+// empty when nothing nonzero is applied again.
+std::string carriedOverNotice(const DecisionRecord& committed, const DecisionRecord& previous);
+
 // F10 for `store`: the trend snapshot of its last results, its working decisions become
 // its submitted ones, its record takes the period, and it is marked as committed.
 CommitResult commitStore(MarketState& market, SessionState& session, int store,

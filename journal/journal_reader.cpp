@@ -11,8 +11,7 @@ namespace {
 constexpr const char* kMarketColumns =
     "market_id, area, stores, game_length, start_date, start_time, origin, factors_sha256";
 constexpr const char* kSessionColumns =
-    "session_id, market_id, run_date, run_time, continued, started_at, ended_at, ended_how,"
-    " resolution";
+    "session_id, market_id, run_date, run_time, continued, started_at, ended_how, resolution";
 
 JournalMarket marketOf(sql::Statement& s, sql::Database& db) {
   JournalMarket m;
@@ -42,9 +41,8 @@ JournalSession sessionOf(const sql::Statement& s) {
   j.runTime = s.text(3);
   j.continued = s.integer(4) != 0;
   j.startedAt = s.text(5);
-  j.endedAt = s.text(6);
-  j.endedHow = s.text(7);
-  j.resolution = s.text(8);
+  j.endedHow = s.text(6);
+  j.resolution = s.text(7);
   return j;
 }
 

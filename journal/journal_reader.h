@@ -35,7 +35,7 @@ struct JournalSession {
   std::int64_t marketId = 0;
   std::string runDate, runTime;  // the run's start-up stamp (YYMMDD, hhmm)
   bool continued = false;
-  std::string startedAt, endedAt;
+  std::string startedAt;
   std::string endedHow;    // "saved", "discarded", "unanswered", or empty while it runs
   std::string resolution;  // for an unanswered one: "restored", "discarded", "superseded"
 

@@ -17,13 +17,20 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// How a text was aligned where it was drawn: on its left end, its centre or its right end.
+enum class TextAlign : std::uint8_t { kCentre, kLeft, kRight };
+
 // A text the graphics kit drew into the frame buffer: its box in pixels, its colour and its
 // characters. A back end that cannot show the pixels sharply enough to read (block symbols)
-// writes these as characters in their place.
+// writes these as characters in their place, aligned as the picture aligned them: a centred
+// text on its box's centre, a left or right aligned one on `anchorX`, so that texts aligned
+// on one x stay aligned whatever their glyphs.
 struct VgaText {
   int x = 0, y = 0, width = 0, height = 0;  // absolute pixels, top left and size
   std::uint8_t colour = 15;
   std::string text;  // code page 437
+  TextAlign align = TextAlign::kCentre;
+  int anchorX = 0;  // absolute pixels: the left end (kLeft) or the right end (kRight)
   friend bool operator==(const VgaText&, const VgaText&) = default;
 };
 

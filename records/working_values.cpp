@@ -62,6 +62,8 @@ void forEachField(Values& values, F&& f) {
     f(s, 0, "notesPayable", v.notesPayable);
     f(s, 0, "netWorthToFixedAssets", v.netWorthToFixedAssets);
     f(s, 0, "interestRate", v.interestRate);
+    f(s, 0, "fixedLiabilities", v.fixedLiabilities);
+    f(s, 0, "fixedLiabilityRate", v.fixedLiabilityRate);
     f(s, 0, "interestBeforeEmergency", v.interestBeforeEmergency);
     f(s, 0, "emergencyLoan", v.emergencyLoan);
     f(s, 0, "emergencyCharge", v.emergencyCharge);

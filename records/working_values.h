@@ -82,12 +82,14 @@ struct StoreWorkingValues {
   Real6 hoursNeededDept2, capacityHoursDept2, minimumHoursDept2;
   Real6 staffCostDept2, overtimeDept2;
 
-  Real6 notesPayable;           // after this period's borrowing and repayment
-  Real6 netWorthToFixedAssets;  // the last period's ratio, which chose the rate
-  Real6 interestRate;           // on the notes
-  Real6 interestBeforeEmergency;
-  Real6 emergencyLoan;    // this period's (0 when the cash sufficed)
-  Real6 emergencyCharge;  // its charge, part of the interest
+  Real6 notesPayable;             // after this period's borrowing and repayment
+  Real6 netWorthToFixedAssets;    // the last period's ratio, which chose the rate
+  Real6 interestRate;             // on the notes
+  Real6 fixedLiabilities;         // the long-term debt, which bears interest too
+  Real6 fixedLiabilityRate;       // its rate
+  Real6 interestBeforeEmergency;  // on the notes and on the long-term debt
+  Real6 emergencyLoan;            // this period's (0 when the cash sufficed)
+  Real6 emergencyCharge;          // its charge, part of the interest
   Real6 interestPaid;
 
   Real6 totalSales, grossMargin, fixedCosts, advertisingCost, promotionsCost;

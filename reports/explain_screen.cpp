@@ -177,34 +177,57 @@ void drawStorePage(Kit& kit, const WorkingValues& values, int store, ExplainOrig
       .fixed(sv.interestRate * 100, 6, 2)
       .text(" %   LAST NET WORTH/FIXTURES ")
       .fixed(sv.netWorthToFixedAssets, 5, 3);
+  // The interest paid is the sum of the three lines above it, each shown.
+  const Real6 onNotes = sv.notesPayable * sv.interestRate;
   ReportLine(kit, kLabelColumn, 13)
-      .text("INTEREST ......................... ")
-      .fixed(sv.interestBeforeEmergency, 6, 0);
+      .text("INTEREST ON THE NOTES ............ ")
+      .fixed(onNotes, 6, 0);
   ReportLine(kit, kLabelColumn, 14)
-      .text("EMERGENCY LOAN ................... ")
-      .fixed(sv.emergencyLoan, 6, 0)
-      .text("   ITS CHARGE ")
-      .fixed(sv.emergencyCharge, 6, 0);
+      .text("INTEREST ON LONG-TERM DEBT ....... ")
+      .fixed(sv.interestBeforeEmergency - onNotes, 6, 0)
+      .text("   DEBT ")
+      .fixed(sv.fixedLiabilities, 6, 0)
+      .text(" AT ")
+      .fixed(sv.fixedLiabilityRate * 100, 0, 2)
+      .text(" %");
   ReportLine(kit, kLabelColumn, 15)
-      .text("INTEREST PAID, CHARGE INCLUDED ... ")
+      .text("CHARGE ON AN EMERGENCY LOAN ...... ")
+      .fixed(sv.emergencyCharge, 6, 0)
+      .text("   LOAN ")
+      .fixed(sv.emergencyLoan, 6, 0);
+  ReportLine(kit, kLabelColumn, 16, H)
+      .text("INTEREST PAID .................... ")
       .fixed(sv.interestPaid, 6, 0);
 
   ReportLine(kit, kLabelColumn, 17, H).text("AGAINST THE MARKET'S AVERAGE");
   ReportLine(kit, 30, 17, H).text("   STORE  AVERAGE   EFFECT ON NET PROFIT");
+  // The three largest effects, then the rest in one line, so that the column adds up to the
+  // net profit's.
   const std::vector<StatementReason> reasons = reasonsAgainstAverage(values, store);
+  constexpr std::size_t kShown = 3;
   int row = 18;
-  for (const StatementReason& r : reasons) {
-    if (row > 21) break;
+  for (std::size_t i = 0; i < reasons.size() && i < kShown; ++i) {
+    const StatementReason& r = reasons[i];
     ReportLine line(kit, kLabelColumn, row);
     line.text(r.name);
     ReportLine(kit, 30, row)
         .fixed(r.store, 8, 0)
         .fixed(r.average, 9, 0)
-        .text(signedFigure(r.effect, 9));
+        .text(r.expense ? shownDifference(r.store, r.average, 9)
+                        : shownDifference(r.average, r.store, 9));
     // Appended: g++ 12 at -O3 reports a false -Wrestrict overlap for "(" + std::string (GCC bug
     // 105329).
     if (!r.detail.empty()) ReportLine(kit, 57, row).text(std::string("(").append(r.detail) + ")");
     ++row;
+  }
+  if (reasons.size() > kShown) {
+    Real6 rest = 0;
+    for (std::size_t i = kShown; i < reasons.size(); ++i) rest = rest + reasons[i].effect;
+    ReportLine(kit, kLabelColumn, row)
+        .text("THE OTHER ")
+        .integer(static_cast<std::int64_t>(reasons.size() - kShown), 0)
+        .text(" LINES");
+    ReportLine(kit, 47, row).text(signedFigure(rest, 9));
   }
   Real6 average = 0;
   for (int s = 1; s <= values.storeCount; ++s) average = average + values.stores[s].netProfit;
@@ -213,7 +236,7 @@ void drawStorePage(Kit& kit, const WorkingValues& values, int store, ExplainOrig
   ReportLine(kit, 30, 22, H)
       .fixed(sv.netProfit, 8, 0)
       .fixed(average, 9, 0)
-      .text(signedFigure(sv.netProfit - average, 9));
+      .text(shownDifference(average, sv.netProfit, 9));
 }
 
 void drawLegend(Kit& kit, ExplainOrigin origin, int page) {

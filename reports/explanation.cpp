@@ -82,6 +82,16 @@ std::string signedFigure(const Real6& v, int width) {
   return text;
 }
 
+std::string shownDifference(const Real6& from, const Real6& to, int width) {
+  const double change = std::stod(formatFixed(to, 0, 0)) - std::stod(formatFixed(from, 0, 0));
+  std::string text = formatFixed(change, 0, 0);
+  if (text != "0" && text.front() != '-') text = std::string("+").append(text);
+  if (static_cast<int>(text.size()) < width) {
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  }
+  return text;
+}
+
 std::string_view effectName(DemandEffect e) {
   switch (e) {
     case DemandEffect::kPrice:
@@ -162,6 +172,7 @@ std::vector<StatementReason> reasonsAgainstAverage(const WorkingValues& values, 
     r.name = line.name;
     r.store = amount(store);
     r.average = averageOf(values, amount);
+    r.expense = line.expense;
     r.effect = line.expense ? r.average - r.store : r.store - r.average;
     r.department = line.department;
     if (line.department != 0) r.detail = farthestReason(values, store, line.department);

@@ -45,6 +45,7 @@ struct StatementReason {
   Real6 store;              // the store's amount (an expense as a positive amount)
   Real6 average;            // the market's average of the same amount
   Real6 effect;             // what the line adds to the store's net profit against the average
+  bool expense = false;     // an expense: a store amount above the average lowers the profit
   int department = 0;       // 1..4 for a department's gross margin
   std::string_view detail;  // for a gross margin: its sales reason farthest from average
 };
@@ -56,6 +57,10 @@ std::vector<StatementReason> reasonsAgainstAverage(const WorkingValues& values, 
 // An amount rounded to whole dollars with its sign (+ before a positive one, none before
 // 0), right-aligned in `width` characters or wider when it needs more.
 std::string signedFigure(const Real6& v, int width);
+
+// `to` less `from` as the two are shown, each rounded to whole dollars first, written as
+// signedFigure writes it: beside the two figures, it is their difference to the dollar.
+std::string shownDifference(const Real6& from, const Real6& to, int width);
 
 // The foot line: the largest reason, in at most 79 characters.
 std::string footLine(const WorkingValues& values, int store);

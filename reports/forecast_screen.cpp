@@ -48,7 +48,7 @@ void drawForecast(Kit& kit, const SessionView& session, const StoreDetailRecord&
         .fixed(f.last, 11, 0)
         .fixed(f.projected, 12, 0)
         .attr(H)
-        .text(signedFigure(f.projected - f.last, 12));
+        .text(shownDifference(f.last, f.projected, 12));
   }
 
   ReportLine(kit, 2, 15).text("YOUR DECISIONS: THE CURRENT COLUMN OF THE DECISION FORM.");

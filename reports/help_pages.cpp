@@ -208,7 +208,7 @@ HelpPage savedGamesHelp() {
       term("NET WORTH", "after the last period saved (1.23M: 1.23 million)"),
       term("WINNER", "<=== marks the store with the highest net worth once"),
       term("", "the market's game is over"),
-      term("LAST PLAYED", "the date and time the market was last saved"),
+      term("LAST PLAYED", "when the session that last played the market began"),
       heading("KEYS"),
       key(" 1 ", "start a new market: its stores and their managers' names"),
       key("", "(when every area is in use, the one played longest ago)"),
@@ -387,8 +387,8 @@ HelpPage reportHelp(ReportHelp report) {
       page.termWidth = 16;
       page.lines = {
           heading("PAST PERFORMANCE  -  the market's last six periods"),
-          text("The latest period on the left, up to six earlier ones to the right; in each"),
-          text("group one row per store."),
+          text("Six periods in all: the latest on the left, the five before it to the right"),
+          text("(fewer until the market has played six); in each group one row per store."),
           term("NET PROFIT", "what each period earned"),
           term("SALES", "what the customers paid"),
           term("NET WORTH", "assets less liabilities at each period's end"),
@@ -429,10 +429,12 @@ HelpPage reportHelp(ReportHelp report) {
           term("", "it acts on the next period's demand (overtime lowers it)"),
           term("LOANS AND INTEREST", "the notes after borrowing and repaying, their rate"),
           term("", "(better with a net worth above the fixtures' value),"),
-          term("", "the interest, an emergency loan and its charge"),
+          term("", "the interest on the notes, on the long-term debt and"),
+          term("", "an emergency loan's charge: together INTEREST PAID"),
           term("AGAINST THE AVERAGE", "your store, the market's average, and what each line"),
-          term("", "did to your net profit against the average; the"),
-          term("", "largest lines first, with the reason from page 1"),
+          term("", "did to your net profit against the average: the three"),
+          term("", "largest first, with the reason from page 1, then the"),
+          term("", "rest together; the effects add up to the net profit's"),
           text("PGUP shows the departments again."),
       };
       break;
@@ -465,8 +467,8 @@ HelpPage reportHelp(ReportHelp report) {
           key(" 4 ", "GROSS MARGIN: sales less the cost of the goods sold"),
           key(" 5 ", "MARKET SHARE: the store's share of the market's sales, in %"),
           heading("READING THEM"),
-          text("A bar beyond its chart's scale is cut at the chart's edge: read the figure"),
-          text("itself on the past performance report (P) of the main screen."),
+          text("A bar beyond its chart's scale is cut at the edge, where it ends in an arrow"),
+          text("head: read the figure itself on the past performance report (P)."),
       };
       break;
   }

@@ -65,13 +65,6 @@ void box(Graphics& g, int x1, int y1, int x2, int y2, int colour) {
   g.bar(x1, y1, x2, y2);
 }
 
-// Stroked text made heavier by drawing it at neighbouring offsets.
-void boldText(Graphics& g, int x, int y, const std::string& text, int colour, int weight) {
-  g.setColor(colour);
-  for (int dx = 0; dx < weight; ++dx)
-    for (int dy = 0; dy < weight; ++dy) g.outTextXY(x + dx, y + dy, text);
-}
-
 void sky(Graphics& g) {
   // Bands from night at the top to a light horizon, the seams dithered.
   const int bands[] = {kNight, kDusk, kEvening, kHorizon};
@@ -115,9 +108,9 @@ void store(Graphics& g) {
   box(g, left + 70, top - 52, right - 70, top - 16, kBlack);
   g.setColor(kGold);
   g.rectangle(left + 70, top - 52, right - 70, top - 16);
-  g.setTextStyle(GraphicsFont::Triplex, 4);
-  g.setTextJustify(HorizontalJustify::Centre, VerticalJustify::Centre);
-  boldText(g, (left + right) / 2, top - 34, "BLAX INC.", kGold, 2);
+  static_assert(blax::kTitleStoreSign.x == (left + right) / 2 &&
+                blax::kTitleStoreSign.y == top - 34 && blax::kTitleStoreSign.colour == kGold);
+  blax::drawTitlePictureText(g, blax::kTitleStoreSign);
 }
 
 void salesChart(Graphics& g) {
@@ -138,12 +131,10 @@ void salesChart(Graphics& g) {
 }
 
 void titleAndPrompt(Graphics& g) {
-  g.setTextJustify(HorizontalJustify::Centre, VerticalJustify::Top);
-  g.setTextStyle(GraphicsFont::Triplex, 9);
-  boldText(g, 323, 23, "BLAX INC.", kBlack, 3);
-  boldText(g, 320, 20, "BLAX INC.", kGold, 3);
-  g.setTextStyle(GraphicsFont::Triplex, 3);
-  boldText(g, 320, 98, "Retail Store Management Game", kCream, 2);
+  static_assert(blax::kTitleHeading.colour == kGold && blax::kTitleSubheading.colour == kCream);
+  blax::drawTitlePictureText(g, blax::kTitleHeading, 3, 3, kBlack);
+  blax::drawTitlePictureText(g, blax::kTitleHeading);
+  blax::drawTitlePictureText(g, blax::kTitleSubheading);
   // Ground, and the prompt strip.
   box(g, 0, 421, 639, 440, kSlate);
   box(g, 0, 441, 639, 479, kBlack);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -174,16 +175,42 @@ std::vector<TerminalCell> symbolCells(const Vga& vga, const GraphicsTarget& targ
                          style(cell.foreground, cell.background)};
     }
   }
-  // Each text over the cells nearest to its box: centred on the box, on the row of its
-  // middle, inside the picture, on the background the picture has there.
+  // A text's box shows no symbols: what is left of large letters, or of a bar that holds the
+  // text, would only blur the characters. A cell whose middle lies in a box takes the colour
+  // the picture has around the text there.
+  for (const VgaText& text : vga.texts()) {
+    for (int row = 0; row < p.rows; ++row) {
+      const int y = (2 * row + 1) * Vga::kHeight / (2 * p.rows);
+      if (y < text.y || y >= text.y + text.height) continue;
+      for (int column = 0; column < p.columns; ++column) {
+        const int x = (2 * column + 1) * Vga::kWidth / (2 * p.columns);
+        if (x < text.x || x >= text.x + text.width) continue;
+        SymbolCell& cell = picture[static_cast<std::size_t>(row) * p.columns + column];
+        cell = {L' ', cell.background, cell.background};
+        at(row, column) = {U' ', style(cell.background, cell.background)};
+      }
+    }
+  }
+  // Each text over the cells nearest to its box: aligned as the picture aligned it, on the
+  // row of its middle, inside the picture, on the background the picture has there.
   for (const VgaText& text : vga.texts()) {
     const int length = static_cast<int>(text.text.size());
     if (length == 0) continue;
     const int row =
         std::clamp((2 * text.y + text.height) * p.rows / (2 * Vga::kHeight), 0, p.rows - 1);
-    const double centre = (text.x + text.width / 2.0) * p.columns / Vga::kWidth;
-    const int first = std::clamp(static_cast<int>(centre - length / 2.0 + 0.5), 0,
-                                 std::max(0, p.columns - length));
+    // The nearest column to where the picture aligned the text: its left end, centre or right
+    // end.
+    const double scale = static_cast<double>(p.columns) / Vga::kWidth;
+    int first = 0;
+    if (text.align == TextAlign::kLeft) {
+      first = static_cast<int>(std::floor(text.anchorX * scale + 0.5));
+    } else if (text.align == TextAlign::kRight) {
+      first = static_cast<int>(std::floor(text.anchorX * scale + 0.5)) - length;
+    } else {
+      const double centre = (text.x + text.width / 2.0) * scale;
+      first = static_cast<int>(centre - length / 2.0 + 0.5);
+    }
+    first = std::clamp(first, 0, std::max(0, p.columns - length));
     const int ink = text.colour & 15;
     for (int i = 0; i < length && first + i < p.columns; ++i) {
       const SymbolCell& under = picture[static_cast<std::size_t>(row) * p.columns + first + i];

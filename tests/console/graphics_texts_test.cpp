@@ -133,23 +133,32 @@ TEST(GraphicsTexts, EveryTextOfTheMenuAndTheFiveCharts) {
   }
 }
 
-TEST(GraphicsTexts, TheTitlePicturesPromptIsNamedWhereThePictureHasIt) {
+TEST(GraphicsTexts, EveryTextOfTheTitlePictureIsNamedWhereThePictureHasIt) {
   HeadlessPc hp;
   Kit kit(hp.pc());
   ASSERT_TRUE(showTitleScreen(kit, hp.pc(), std::string(BLAX_BINARY_DIR) + "/data/blax31x.PCX",
                               Vga::kColourText));
-  ASSERT_EQ(hp.vga().texts().size(), 1u);
-  const VgaText& t = hp.vga().texts()[0];
-  EXPECT_EQ(t.text, kTitlePrompt);
-  EXPECT_EQ(t.colour, kTitlePromptColour);
-  // The picture's own prompt: pixels of that colour fill the box, and none lie beside it on
-  // its rows.
-  int inside = 0, beside = 0;
-  for (int y = t.y; y < t.y + t.height; ++y)
-    for (int x = 0; x < Vga::kWidth; ++x)
-      if (hp.vga().pixel(x, y) == t.colour) ++(x >= t.x && x < t.x + t.width ? inside : beside);
-  EXPECT_GT(inside, 300);
-  EXPECT_EQ(beside, 0);
+  const std::vector<VgaText>& texts = hp.vga().texts();
+  ASSERT_EQ(texts.size(), 4u);
+  const std::pair<std::string_view, int> want[] = {{"BLAX INC.", 4},
+                                                   {"Retail Store Management Game", 14},
+                                                   {"BLAX INC.", 4},
+                                                   {kTitlePrompt, kTitlePromptColour}};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const VgaText& t = texts[i];
+    SCOPED_TRACE(t.text);
+    EXPECT_EQ(t.text, want[i].first);
+    EXPECT_EQ(t.colour, want[i].second);
+    // The picture's own letters: pixels of that colour fill the box, and none lie just
+    // beside it (the box holds the whole text, its heavier strokes too).
+    int inside = 0, beside = 0;
+    for (int y = t.y - 3; y < t.y + t.height + 3; ++y)
+      for (int x = t.x - 3; x < t.x + t.width + 3; ++x)
+        if (hp.vga().pixel(x, y) == t.colour)
+          ++(x >= t.x && x < t.x + t.width && y >= t.y && y < t.y + t.height ? inside : beside);
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(beside, 0);
+  }
 }
 
 }  // namespace

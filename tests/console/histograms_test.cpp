@@ -235,6 +235,62 @@ TEST_F(ChartPainting, ValuesBeyondTheScaleAreCutAtThePlotsEdge) {
   }
 }
 
+// Read on the frame buffer: a cut bar ends in an arrow head in its colour, pointed at the
+// edge, where a bar inside the scale ends flat; a value below a chart that starts at zero
+// shows the head alone, unlike zero.
+TEST_F(ChartPainting, ACutBarEndsInAnArrowHeadAtTheEdge) {
+  struct Case {
+    int option;
+    double value;
+    int tip;        // the row of the bar's far end
+    int direction;  // towards the tip: -1 up, +1 down
+    bool cut;
+    bool body;  // a bar behind the head
+  };
+  const Case cases[] = {
+      {1, 2500, 0, -1, true, true},      // a profit above the scale
+      {1, -15097, 409, 1, true, true},   // a loss below it
+      {1, -790, 405, 1, false, true},    // a loss inside it, near the edge
+      {1, 690, 38, -1, false, true},     // a profit inside it, near the top
+      {3, -14057, 409, 1, true, false},  // a negative net worth on the 0..100K chart
+      {2, 200000, 0, -1, true, true},    // sales above it
+      {2, 50000, 285, -1, false, true},  // sales inside it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.option) + ": " + std::to_string(c.value));
+    market.historyRecords[1].storeNetWorth[2] = Real6::fromDouble(c.value);
+    setStore2(1, c.option == 3 ? 1 : c.option, c.option == 3 ? 100 : c.value);
+    paint(1, c.option);
+    const auto bars = HistogramPainter(g, data).bars(c.option);
+    ASSERT_EQ(bars.size(), 1u);
+    const BarBox& b = bars[0];
+    EXPECT_EQ(b.top, c.tip);
+    EXPECT_EQ(b.cut != 0, c.cut);
+    const int colour = kChartKinds[static_cast<std::size_t>(c.option)].colour;
+    const int centre = (b.left + b.right) / 2;
+    const int back = c.direction == 1 ? -1 : 1;  // from the tip towards the base
+    // At the far end: the outline in the centre; at the corners the bar's colour for a flat
+    // end, the background for a pointed one.
+    EXPECT_EQ(chartPixel(centre, c.tip), 1);
+    EXPECT_EQ(chartPixel(b.left + 3, c.tip + 2 * back), c.cut ? 0 : colour);
+    EXPECT_EQ(chartPixel(b.right - 3, c.tip + 2 * back), c.cut ? 0 : colour);
+    if (!c.cut) continue;
+    // Half-way up the head its middle is the bar's colour and its sides background.
+    const int middle = c.tip + kCutArrowHeight / 2 * back;
+    EXPECT_EQ(chartPixel(centre, middle), colour);
+    EXPECT_EQ(chartPixel(b.left + 2, middle), 0);
+    // Its base is a full-width outline; behind it the bar, or nothing.
+    const int base = c.tip + kCutArrowHeight * back;
+    EXPECT_EQ(chartPixel(b.left + 1, base), 1);
+    EXPECT_EQ(chartPixel(b.right - 1, base), 1);
+    EXPECT_EQ(chartPixel(centre, base + 3 * back), c.body ? colour : 0);
+  }
+  // A zero net worth shows no head: only the flat outline on the axis.
+  market.historyRecords[1].storeNetWorth[2] = Real6();
+  paint(1, 3);
+  EXPECT_EQ(chartPixel(166, 409 - kCutArrowHeight / 2), 0);
+}
+
 TEST_F(ChartPainting, AxesFrameAndStatusBar) {
   paint(3, 4);
   EXPECT_EQ(vga.palette()[0], Vga::kStandardPalette[15]);

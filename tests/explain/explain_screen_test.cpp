@@ -142,11 +142,36 @@ TEST(ForecastScreen, ShowsTheProjectionBesideTheLastPeriod) {
   EXPECT_TRUE(s.matchesGolden("forecast"));
   const StoreDetailRecord& last = s.sim.market.storeRecords[1];
   const StoreWorkingValues& p = f.values.stores[1];
-  EXPECT_EQ(s.at(30, 5, 35), formatFixed(last.totalSales, 11, 0) +
-                                 formatFixed(p.totalSales, 12, 0) +
-                                 signedFigure(p.totalSales - last.totalSales, 12));
+  EXPECT_EQ(s.at(30, 5, 23),
+            formatFixed(last.totalSales, 11, 0) + formatFixed(p.totalSales, 12, 0));
   EXPECT_EQ(s.at(30, 9, 23), formatFixed(last.netWorth, 11, 0) + formatFixed(p.netWorth, 12, 0));
   EXPECT_EQ(s.at(2, 16, 57), "RIVALS ARE ASSUMED TO KEEP THEIR LAST PERIOD'S DECISIONS.");
+}
+
+TEST(ForecastScreen, TheChangeIsTheDifferenceOfTheTwoFiguresShown) {
+  struct Case {
+    double last, projected;
+    const char* shown;  // last, forecast and change, columns 30..64
+  };
+  const Case cases[] = {
+      {18642.6, 19050.4, "      18643       19050        +407"},  // not +408
+      {30987.4, 31330.4, "      30987       31330        +343"},  // not +344
+      {-10.5, 10.5, "        -11          11         +22"},
+      {-0.4, 0.4, "          0           0           0"},
+      {500.5, 499.5, "        501         500          -1"},
+  };
+  for (const Case& c : cases) {
+    Screen s("End");
+    StoreDetailRecord last = s.sim.market.storeRecords[1];
+    WorkingValues projected = s.values();
+    last.totalSales = Real6::fromDouble(c.last);
+    projected.stores[1].totalSales = Real6::fromDouble(c.projected);
+    last.netWorth = Real6::fromDouble(c.last);
+    projected.stores[1].netWorth = Real6::fromDouble(c.projected);
+    showForecast(s.kit, viewOf(s.sim.session), last, projected, 1);
+    EXPECT_EQ(s.at(30, 5, 35), c.shown) << c.last << " to " << c.projected;
+    EXPECT_EQ(s.at(30, 9, 35), c.shown) << c.last << " to " << c.projected;
+  }
 }
 
 TEST(ForecastScreen, WShowsTheReasonsOfTheProjectionAndEndComesBack) {

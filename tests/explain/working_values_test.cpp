@@ -240,6 +240,10 @@ TEST(WorkingValues, StaffingInterestAndTheEmergencyLoanAreTheEnginesFigures) {
   EXPECT_EQ(sv.hoursOverloadDepts134, r.hoursNeededDepts134 - r.capacityHoursDepts134);
   EXPECT_EQ(sv.satisfactionNextPeriod, r.satisfactionDepts134);
   EXPECT_EQ(sv.interestRate, run.m.factors[133]);
+  EXPECT_EQ(sv.fixedLiabilities, r.fixedLiabilities);
+  EXPECT_EQ(sv.fixedLiabilityRate, run.m.factors[132]);
+  EXPECT_EQ(sv.notesPayable * sv.interestRate + sv.fixedLiabilities * sv.fixedLiabilityRate,
+            sv.interestBeforeEmergency);
   EXPECT_EQ(sv.netWorthToFixedAssets, r6(0.5));
   EXPECT_EQ(sv.emergencyLoan, r.emergencyLoan);
   EXPECT_GT(sv.emergencyLoan, 0);

@@ -62,6 +62,40 @@ TEST(CommandLoop, RefusalsShowTheirMessageAndWait) {
   }
 }
 
+TEST(CommandLoop, F10SaysAStaffChangeAndLoanAppliedAgainAndTheNoticeStaysUntilEnd) {
+  const std::string notice =
+      " Staff change +200 and loan 5000 are applied again this period (I to change).";
+  struct Case {
+    const char* script;
+    const char* row25;  // from column 1
+  };
+  const Case cases[] = {
+      // Period 1 takes them as entered: no notice.
+      {"F1 F10 x", ""},
+      // Period 2 applies them again without the form being opened: said after the READY
+      // message, and still there after another store is selected.
+      {"F1 F10 x F2 F10 x End x F1 F10 x", notice.c_str()},
+      {"F1 F10 x F2 F10 x End x F1 F10 x F2", notice.c_str()},
+  };
+  for (const Case& c : cases) {
+    LoopFixture f(c.script, 2);
+    DecisionRecord& d = f.market().workingDecisions[1];
+    d.staffChangeDepts134 = 200;
+    d.borrow = 5000;
+    EXPECT_FALSE(f.loop()) << c.script;
+    EXPECT_EQ(f.messageLine(), c.row25) << c.script;
+  }
+}
+
+TEST(CommandLoop, AltWithAFunctionKeyDoesNothingOnTheMainScreen) {
+  // Not F2's store selection nor F10's commit.
+  LoopFixture f("F1 Alt+F2 Alt+F10 Alt+F1 Alt+F4", 2);
+  EXPECT_FALSE(f.loop());
+  EXPECT_EQ(f.session().currentStore, 1);
+  EXPECT_FALSE(f.session().decisionsSubmitted[1]);
+  EXPECT_EQ(f.messageLine(), "");
+}
+
 TEST(CommandLoop, TheKeyThatDismissesAMessageIsTheNextCommand) {
   LoopFixture f("R F2", 2);
   EXPECT_FALSE(f.loop());

@@ -603,17 +603,23 @@ TEST(EndOfGame, MatchesItsGoldenScreenAndMarksTheSummaries) {
   EXPECT_NE(slots[1].gameFinished, 'Y');  // another area
 }
 
-TEST(EndOfGame, EveryNetWorthStaysUnderItsHeading) {
-  // The widest figures a store can end with, either side of six characters.
-  EndOfGameRun r({-1.7e38, 1.7e38, 1234567, -100000}, "Ann");
-  const std::pair<int, const char*> lines[] = {{15, "2            1.7E38"},
-                                               {16, "3             1.23M"},
-                                               {17, "4             -100K"},
-                                               {18, "1             -2E38"}};
-  for (const auto& [row, text] : lines) {
-    EXPECT_EQ(r.text(30, row, 19), text) << row;
-    EXPECT_EQ(r.text(49, row, 1), " ") << row;  // nothing past the column
+TEST(EndOfGame, EveryNetWorthStaysUnderItsHeadingAndIsShortenedOnlyWhenItMustBe) {
+  // "$ NET WORTH" spans columns 40..50; the figures end at 48. Whole up to nine characters.
+  {
+    EndOfGameRun r({-1.7e38, 1.7e38, 1303661, -12345678}, "Ann");
+    const std::pair<int, const char*> lines[] = {{15, "2           1.70E38"},
+                                                 {16, "3           1303661"},
+                                                 {17, "4         -12345678"},
+                                                 {18, "1          -1.70E38"}};
+    for (const auto& [row, text] : lines) {
+      EXPECT_EQ(r.text(30, row, 19), text) << row;
+      EXPECT_EQ(r.text(49, row, 1), " ") << row;  // nothing past the column
+      EXPECT_EQ(r.text(39, row, 1), " ") << row;  // nor left of the heading
+    }
   }
+  EndOfGameRun r({-123456789, 123456789}, "Ann");
+  EXPECT_EQ(r.text(30, 15, 19), "2         123456789");
+  EXPECT_EQ(r.text(30, 16, 19), "1          -123.46M");
 }
 
 TEST(EndOfGame, NameWithoutTrailingBlanksUnlessItIsAllBlanks) {

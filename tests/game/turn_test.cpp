@@ -123,6 +123,46 @@ TEST(CommitStore, TakesTheSnapshotAndSubmitsTheWorkingDecisions) {
   EXPECT_EQ(observer.events, std::vector<std::string>{"committed 2"});
 }
 
+TEST(CommitStore, SaysWhichStaffChangeAndLoanAreAppliedAgain) {
+  struct Case {
+    int staff134, staff2;
+    double borrow, repay;
+    int previous134, previous2;  // last period's; its loan and repayment are this one's
+    const char* notice;
+  };
+  const Case cases[] = {
+      {200, 0, 5000, 0, 200, 0,
+       " Staff change +200 and loan 5000 are applied again this period (I to change)."},
+      {0, -3, 0, 0, 0, -3, " Staff change -3 is applied again this period (I to change)."},
+      {0, 0, 5000, 0, 0, 0, " Loan 5000 is applied again this period (I to change)."},
+      {0, 0, 0, 1200, 0, 0, " Repayment 1200 is applied again this period (I to change)."},
+      {200, 0, 0, 0, 150, 0, ""},  // a new staff change: entered, not carried
+      {0, 0, 0, 0, 0, 0, ""},
+      {200, 3, 5000, 0, 200, 3,
+       " Staff changes +200 and +3, and loan 5000 are applied again (I to change)."},
+      {-20, 3, 99999, 1200, -20, 3,
+       " Staff changes -20 and +3, loan 99999 and repayment 1200 again (I to change)"},
+      {-32768, -32768, 9999999, 9999999, -32768, -32768,
+       " Staff changes or loans of last period are applied again (I to change)."},
+  };
+  for (const Case& c : cases) {
+    DecisionRecord committed, previous;
+    committed.staffChangeDepts134 = static_cast<std::int16_t>(c.staff134);
+    committed.staffChangeDept2 = static_cast<std::int16_t>(c.staff2);
+    committed.borrow = previous.borrow = Real6::fromDouble(c.borrow);
+    committed.repayLoan = previous.repayLoan = Real6::fromDouble(c.repay);
+    previous.staffChangeDepts134 = static_cast<std::int16_t>(c.previous134);
+    previous.staffChangeDept2 = static_cast<std::int16_t>(c.previous2);
+    const std::string notice = carriedOverNotice(committed, previous);
+    EXPECT_EQ(notice, c.notice) << c.staff134 << " " << c.staff2 << " " << c.borrow;
+    EXPECT_LE(notice.size(), 79u);
+  }
+  // A loan taken last period and not this one is not applied again.
+  DecisionRecord committed, previous;
+  previous.borrow = 5000;
+  EXPECT_EQ(carriedOverNotice(committed, previous), "");
+}
+
 TEST(EndPeriod, RefusalsChangeNothing) {
   struct Case {
     const char* what;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -237,6 +238,33 @@ TEST_F(RecoveryTest, NoGivesThePeriodsUpAndTheyAreNotOfferedAgain) {
   Program next(killed.path(), "Enter", kDayAfter);
   EXPECT_EQ(next.run(), -1);
   EXPECT_EQ(next.text(1, 25, 24), "  Enter your choice ... ");
+}
+
+TEST_F(RecoveryTest, EitherAnswerLeavesTheSummaryAsAStartWithoutTheQuestionDrawsIt) {
+  // Cell for cell, colours included: nothing of the question's rows stays behind, and the
+  // screen cleared after it is cleared in 0x07, to the last column.
+  for (const char* answer : {"n", "y"}) {
+    SCOPED_TRACE(answer);
+    TempDirectory here;
+    testing::writeEmptyFilebase(here.path(), kInitialized);
+    playAndKill(here.path(), playedUntilPeriodEnd(newMarketKeys(), 2), kPlayed, SIGKILL);
+    std::array<std::uint16_t, TextScreen::kCells> got{};
+    {
+      Program answered(here.path(), std::string("Enter ") + answer, kNextDay);
+      EXPECT_EQ(answered.run(), -1);
+      got = answered.hp.screen().cells();
+    }
+    Program next(here.path(), "Enter", kNextDay);
+    EXPECT_EQ(next.run(), -1);
+    ASSERT_EQ(next.text(1, 25, 24), "  Enter your choice ... ");
+    const auto& want = next.hp.screen().cells();
+    for (int i = 0; i < TextScreen::kCells; ++i) {
+      EXPECT_EQ(got[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)])
+          << "column " << i % 80 + 1 << " row " << i / 80 + 1;
+    }
+    for (int y = 1; y <= 25; ++y)
+      EXPECT_EQ(got[static_cast<std::size_t>(y * 80 - 1)] >> 8, 0x07) << y;
+  }
 }
 
 TEST_F(RecoveryTest, NoAtTheSaveQuestionIsNotOfferedBack) {

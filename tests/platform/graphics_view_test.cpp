@@ -123,6 +123,47 @@ TEST_F(GraphicsView, TheKitsTextsAreWrittenAsCharactersOnThePicturesBackground) 
   for (int row = 0; row < 25; ++row) EXPECT_EQ(rowText(row).find(U"gone"), std::u32string::npos);
 }
 
+TEST_F(GraphicsView, TextsKeepTheirAlignmentAndTheirBoxesShowNoSymbols) {
+  fill(0, 0, 639, 479, 15);
+  // Left-aligned at x = 210 whatever their lengths (the picture's menu), one right-aligned at
+  // x = 400, and a large text whose strokes fill three rows of cells around it.
+  const std::pair<int, std::string> left[] = {
+      {100, "1    PROFIT"}, {130, "3    NET WORTH"}, {160, "5    MARKET SHARE"}};
+  for (const auto& [y, text] : left) {
+    const int width = 9 * static_cast<int>(text.size());  // not the cells' width
+    fill(212, y, 212 + width, y + 15, 4);
+    VgaText t{212, y, width, 16, 4, text};
+    t.align = TextAlign::kLeft;
+    t.anchorX = 210;
+    vga.addText(t);
+  }
+  VgaText right{340, 200, 60, 16, 4, "END"};
+  right.align = TextAlign::kRight;
+  right.anchorX = 400;
+  vga.addText(right);
+  fill(100, 300, 540, 359, 1);
+  fill(120, 330, 520, 333, 2);  // a line of another colour through the letters
+  vga.addText(VgaText{100, 300, 441, 60, 1, "BLAX INC."});
+  draw();
+  // 66 columns of 640 pixels from column 7: x = 210 is column 7 + 21.66, the nearest 29.
+  for (const auto& [y, text] : left) {
+    const std::u32string row = rowText((2 * y + 16) * 25 / 960);
+    EXPECT_EQ(row.find_first_not_of(U' '), 29u) << text;
+  }
+  const std::u32string end = rowText((2 * 200 + 16) * 25 / 960);
+  EXPECT_EQ(end.find(U"END"), 7u + 41 - 3);  // 400 px: column 7 + 41.25, the text before it
+  // The large text's rows: its characters on the middle one, nothing else of it on any.
+  const int middle = (2 * 300 + 60) * 25 / 960;
+  for (int row = 300 * 25 / 480 + 1; row < 360 * 25 / 480; ++row) {
+    const std::u32string text = rowText(row);
+    for (int c = 7 + 100 * 66 / 640 + 1; c < 7 + 540 * 66 / 640; ++c) {
+      if (row == middle && text[static_cast<std::size_t>(c)] != U' ') continue;
+      EXPECT_EQ(text[static_cast<std::size_t>(c)], U' ') << row << " " << c;
+    }
+  }
+  EXPECT_NE(rowText(middle).find(U"BLAX INC."), std::u32string::npos);
+}
+
 TEST_F(GraphicsView, EightAndSixteenColourTerminalsGetTheSixteenPcColours) {
   // Light red on yellow: on 16 colours exactly those; on 8 the foreground bold red and the
   // background brown, the dark half of yellow.

@@ -88,6 +88,13 @@ TEST(TerminalKeys, DecodedToPcScanAndCharacterCodes) {
     EXPECT_EQ(*got, c.want) << (c.keyCode ? "key code " : "char ") << c.code
                             << (c.alt ? " with Alt" : "") << " gave " << keyName(*got);
   }
+  // Esc and a function key is Alt with it, each of F1..F10 (104..113): never the plain key,
+  // which would select a store or commit one.
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_EQ(decodeTerminalKey(true, KEY_F(n), true),
+              (KeyStroke{static_cast<std::uint8_t>(103 + n), 0}))
+        << "Alt+F" << n;
+  }
   EXPECT_EQ(decodeTerminalKey(true, KEY_MOUSE, false), std::nullopt);
   EXPECT_EQ(decodeTerminalKey(false, U'€', false), std::nullopt);
 }

@@ -141,7 +141,7 @@ def symbols(game, workdir, socket):
         t.keys("h")
         menu = settled(t, main_screen)
         text = t.screen()
-        check(sum(ch in BLOCKS for row in text for ch in row) > 100,
+        check(sum(ch in BLOCKS for row in text for ch in row) > 80,
               "the histograms show block graphics", text)
         check("Impact of Decisions" not in "".join(text), "the main screen is gone", text)
         check(len(colours_of(menu)) >= 3, "the graphics screen is in colour: %r"

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """BLAX31's pictures as a player sees them.
 
-  labels    in tmux (block symbols), every text of the title's prompt, the histogram menu
-            and each of the five charts reads back with capture-pane as characters;
+  labels    in tmux (block symbols), every text of the title (its heading, the line under
+            it, the store's sign and the prompt), the histogram menu and each of the five
+            charts reads back with capture-pane as characters, aligned as the picture
+            aligns them (the title's texts centred, the menu's options in one column), and
+            the menu's status bar is its text alone;
   colours8  in a terminal of 8 colours (TERM=screen), the pictures and the bars keep their
             colours, bright ones as bold;
   colours16 in one of 16 (TERM=screen-16color), the same with the bright colours as such;
@@ -32,6 +35,10 @@ from blax_game import start_safely  # noqa: E402
 NAMES = ["Ann Archer", "Ben Baker"]
 QUADRANTS = set(chr(c) for c in range(0x2596, 0x25A0))
 PROMPT = "Press ENTER to Start, or ESC to Quit"
+# The title picture's own texts, each centred on the picture's middle like the prompt but
+# the store's sign.
+TITLE = ["BLAX INC.", "Retail Store Management Game"]
+BLOCKS = set(chr(c) for c in range(0x2580, 0x25A0))
 MENU = ["1    PROFIT", "2    SALES", "3    NET WORTH", "4    GROSS MARGIN", "5    MARKET SHARE",
         "END   to Return ...", "Select Option 1-5, or press END to Return ..."]
 FRAME = ["Manager:  Ben Baker", "BLAX Inc.        Store 2"]
@@ -91,16 +98,50 @@ def leave_histograms_unsaved(t):
     quit_and_save(t, "n")
 
 
+def centre_of(rows, text, after=0):
+    """The doubled middle column of the first `text` on a row from `after` on, and its row."""
+    for y in range(after, len(rows)):
+        x = rows[y].find(text)
+        if x >= 0:
+            return 2 * x + len(text) - 1, y
+    raise AssertionError("%r is not on the screen:\n%s" % (text, "\n".join(rows)))
+
+
+def start_column(rows, text):
+    return next(row.find(text) for row in rows if text in row)
+
+
 def labels(game, workdir, socket):
     t, _ = start_in_tmux(game, workdir, socket, {"BLAX_GRAPHICS": "symbols"},
                          after_blaxinit=True)
     try:
         rows = t.wait_for(PROMPT)
+        rows = settled(t)
         check(rows[24].strip() == PROMPT, "the title's prompt on its own on the last row", rows)
+        # Every text of the title as characters: the heading, the line under it and the
+        # store's sign, centred where the picture centres them.
+        prompt, _ = centre_of(rows, PROMPT)
+        heading, heading_row = centre_of(rows, TITLE[0])
+        under, under_row = centre_of(rows, TITLE[1])
+        _, sign_row = centre_of(rows, TITLE[0], heading_row + 1)
+        check(abs(heading - prompt) <= 1 and abs(under - prompt) <= 1,
+              "the title's texts centred like the prompt", rows)
+        check(heading_row < under_row < sign_row < 24, "the title's texts in order", rows)
+        for text in TITLE:
+            check(readable(rows, text), "title: %r" % text, rows)
         to_histograms(t)
         menu = settled(t)
         for text in FRAME + MENU:
             check(readable(menu, text), "menu: %r" % text, menu)
+        # The options start in one column, as the picture aligns them, END two to the left
+        # (16 of 640 pixels over the picture's width); the status bar is its text alone.
+        starts = {start_column(menu, item) for item in MENU[:5]}
+        check(len(starts) == 1, "the menu's options in one column: %r" % starts, menu)
+        left, right = menu[1].find("\u258c"), menu[1].find("\u2590")  # the frame's sides
+        shift = round(16 * (right - left + 1) / 640)
+        check(start_column(menu, MENU[5]) == starts.pop() - shift,
+              "END %d columns left of the options" % shift, menu)
+        check(not any(ch in BLOCKS for ch in menu[24]), "no blocks on the status bar", menu)
         for option, (name, scale) in CHARTS.items():
             t.keys(str(option))
             t.wait_for(AXES[-1])

@@ -136,7 +136,7 @@ def in_report(t):
 
 def in_histograms(t):
     t.keys("h")
-    t.wait_until(lambda rows: sum(ch in BLOCKS for r in rows for ch in r) > 100 and
+    t.wait_until(lambda rows: sum(ch in BLOCKS for r in rows for ch in r) > 80 and
                  any("Select Option 1-5" in r for r in rows), "the histograms")
     t.keys("2")
     time.sleep(0.3)
