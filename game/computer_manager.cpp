@@ -22,9 +22,9 @@ struct KindNames {
 };
 
 constexpr KindNames kNames[] = {
-    {ComputerKind::kSteady, "steady", "Computer steady"},
-    {ComputerKind::kPriceCutter, "price-cutter", "Computer cutter"},
-    {ComputerKind::kPlanner, "planner", "Computer planner"},
+    {ComputerKind::kSteady, "steady", "PC steady"},
+    {ComputerKind::kPriceCutter, "price-cutter", "PC price-cutter"},
+    {ComputerKind::kPlanner, "planner", "PC planner"},
 };
 
 const KindNames& namesOf(ComputerKind kind) {

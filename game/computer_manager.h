@@ -1,6 +1,6 @@
 #pragma once
 // Stores the computer manages. A store is the computer's when its manager's name is one of
-// the kinds' names ("Computer planner"): the name is kept with the market wherever a
+// the kinds' names ("PC planner", PC for the computer): the name is kept with the market wherever a
 // manager's name is, so a saved, continued or recovered market goes on with the same
 // computer managers, and a market whose names are people's is played by people.
 //
@@ -35,8 +35,8 @@ inline constexpr ComputerKind kComputerKinds[] = {ComputerKind::kSteady, Compute
 std::string_view computerKindName(ComputerKind kind);
 // The kind a name of computerKindName gives; nullopt for any other text.
 std::optional<ComputerKind> computerKindNamed(std::string_view name);
-// The manager's name of a store of that kind (at most 16 characters): "Computer steady",
-// "Computer cutter", "Computer planner".
+// The manager's name of a store of that kind: "PC steady", "PC price-cutter", "PC planner"
+// (15 characters at most, so that the main screen shows all of it).
 std::string_view computerManagerName(ComputerKind kind);
 // The kind whose manager's name this is (trailing blanks aside); nullopt for a person.
 std::optional<ComputerKind> computerKindOf(std::string_view managerName);

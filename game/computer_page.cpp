@@ -40,35 +40,41 @@ void writeRule(Kit& kit, ComputerKind kind, const DecisionRecord& d) {
   kit.write(3, 13, kNormalAttribute, orders);
 }
 
+std::string rightAligned(const std::string& text, int width) {
+  const auto w = static_cast<std::size_t>(width);
+  return text.size() >= w ? text : std::string(w - text.size(), ' ') + text;
+}
+
 void writeSearch(Kit& kit, const ComputerDecision& d) {
   kit.write(3, 6, kHeadingAttribute,
-            "DECISION                   KEPT   BEST OTHER   PROJECTED   LESS THAN KEPT");
+            "DECISION                     KEPT BEST OTHER   PROJECTED  LESS THAN KEPT");
   int row = 7;
   for (const PlannerLever& lever : d.levers) {
     std::string line = lever.label;
     line.resize(24, ' ');
-    line += "  " + lever.keptValue + "  ";
-    line.resize(34, ' ');
+    line += rightAligned(lever.keptValue, 9);
     if (lever.triedValue.empty()) {
       line += "   (none to try)";
     } else {
-      line += "   " + lever.triedValue;
-      line.resize(47, ' ');
-      line +=
-          money(lever.triedProjection) + "   " + money(d.keptProjection - lever.triedProjection);
+      line += rightAligned(lever.triedValue, 11) + "   " + money(lever.triedProjection) +
+              "       " + money(d.keptProjection - lever.triedProjection);
     }
     kit.write(3, row++, kNormalAttribute, line);
   }
-  ++row;
   kit.write(3, row++, kNormalAttribute,
             "Projected net worth after " + std::to_string(d.horizon) + " period" +
                 (d.horizon == 1 ? "" : "s") + ", rivals at their last decisions:");
   kit.write(3, row++, kNormalAttribute,
             "  kept" + money(d.keptProjection) + "    the steady plan it started from" +
-                money(d.startProjection));
+                money(d.startProjection) + "   (" + std::to_string(d.evaluations) + " projected)");
   kit.write(3, row, kNormalAttribute,
-            "It kept these: no other value of any one decision projected more (" +
-                std::to_string(d.evaluations) + " projected).");
+            "It kept these: no other value of any one decision projected more.");
+}
+
+// The legend of the page it follows may be longer than the return legend.
+ScreenExit endPage(Kit& kit) {
+  kit.write(1, 25, 0x07, std::string(79, ' '));
+  return endReport(kit);
 }
 
 }  // namespace
@@ -84,7 +90,7 @@ ScreenExit showComputerPage(Kit& kit, const SessionView& session, const MarketSt
   kit.write(3, 4, kHeadingAttribute, heading);
   if (state.gameFinished) {
     kit.write(3, 6, kNormalAttribute, "The game is over: the computer decides nothing more.");
-    return endReport(kit);
+    return endPage(kit);
   }
   const ComputerDecision d = decideForStore(market, state, store, *kind);
   if (*kind == ComputerKind::kPlanner) {
@@ -92,7 +98,7 @@ ScreenExit showComputerPage(Kit& kit, const SessionView& session, const MarketSt
   } else {
     writeRule(kit, *kind, d.decisions);
   }
-  return endReport(kit);
+  return endPage(kit);
 }
 
 }  // namespace blax
