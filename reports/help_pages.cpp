@@ -212,6 +212,9 @@ HelpPage savedGamesHelp() {
       heading("KEYS"),
       key(" 1 ", "start a new market: its stores and their managers' names"),
       key("", "(when every area is in use, the one played longest ago)"),
+      // Practising alone: the computer's stores.
+      key("", "TAB at a manager's name: the computer plays that store as a"),
+      key("", "steady, price-cutter or planner (TAB again: the next kind)"),
       key(" 2 ", "continue a saved market: type the letter of its area"),
       key(" \x18  \x19 ", "scroll the list when it is longer than its window"),
       key(" ESC ", "quit"),
