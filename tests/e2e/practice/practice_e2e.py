@@ -8,12 +8,15 @@ handed to the computer with TAB at the managers' names (steady, price-cutter, pl
             shows its page after the engine's reasons;
   save      saved after period 3 and continued: the same computer managers, committed;
   kill      killed after period 5, the period restored at the next start, continued;
-  end       played to period 9 and END OF GAME, the winner's manager named.
+  end       played to period 9 and END OF GAME, the winner's manager named;
+  replay    blaxsim --replay computes the whole market again from its journal, the
+            computer's decisions too, to the last bit.
 
-Usage: practice_e2e.py BLAX31 BLAXINIT BIFACTRS.DAT.  Exit code 77 (skipped) when tmux or
+Usage: practice_e2e.py BLAX31 BLAXINIT BLAXSIM BIFACTRS.DAT.  Exit code 77 (skipped) when tmux or
 the factor file is missing."""
 
 import os
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True
@@ -113,7 +116,7 @@ def look_at_computer_store(t):
 
 
 def main():
-    game, blaxinit, factors = sys.argv[1:4]
+    game, blaxinit, blaxsim, factors = sys.argv[1:5]
 
     def body(workdir, socket):
         t = start_game([game, "--periods", "9"], workdir, socket, after_blaxinit=True)
@@ -167,6 +170,10 @@ def main():
             check(t.exit_status() == 0, "BLAX31 did not end with exit code 0")
         finally:
             t.close()
+
+        replay = subprocess.run([blaxsim, "--replay", "BIJOURNL.DB", "A"], cwd=workdir,
+                                capture_output=True, text=True, timeout=60)
+        check(replay.returncode == 0, "the replay differs: %s%s" % (replay.stdout, replay.stderr))
 
     return in_new_game_directory("blax-practice", {"BIFACTRS.DAT": factors}, body,
                                  blaxinit=blaxinit)
