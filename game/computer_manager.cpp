@@ -233,7 +233,11 @@ ComputerDecision plan(const MarketState& market, const SessionState& session, in
       line.triedValue = other ? lever.show(other->first) : std::string();
       line.triedProjection = other ? other->second : 0;
     }
-    if (!gained || projection.evaluations() >= kPlannerBudget) break;
+    if (!gained) {
+      out.settled = true;
+      break;
+    }
+    if (projection.evaluations() >= kPlannerBudget) break;
   }
   out.decisions = kept;
   out.keptProjection = best;

@@ -57,6 +57,7 @@ struct ComputerDecision {
   int evaluations = 0;         // decisions projected with the engine
   double startProjection = 0;  // the steady plan it started from
   double keptProjection = 0;   // the decisions it kept
+  bool settled = false;        // its last round over the levers changed nothing
   std::vector<PlannerLever> levers;
 };
 

@@ -8,6 +8,7 @@
 
 #include "console/session_view.h"
 #include "game/computer_manager.h"
+#include "reports/help.h"
 #include "reports/number_format.h"
 #include "reports/report_line.h"
 
@@ -68,13 +69,15 @@ void writeSearch(Kit& kit, const ComputerDecision& d) {
             "  kept" + money(d.keptProjection) + "    the steady plan it started from" +
                 money(d.startProjection) + "   (" + std::to_string(d.evaluations) + " projected)");
   kit.write(3, row, kNormalAttribute,
-            "It kept these: no other value of any one decision projected more.");
+            d.settled ? "It kept these: no other value of any one decision projected more."
+                      : "It kept the best it found in " + std::to_string(kPlannerRounds) +
+                            " rounds over its decisions.");
 }
 
 // The legend of the page it follows may be longer than the return legend.
-ScreenExit endPage(Kit& kit) {
+ScreenExit endPage(Kit& kit, const SessionView& session) {
   kit.write(1, 25, 0x07, std::string(79, ' '));
-  return endReport(kit);
+  return kit.showReturnLegend([&] { showHelp(kit, session, computerPageHelp()); });
 }
 
 }  // namespace
@@ -90,7 +93,7 @@ ScreenExit showComputerPage(Kit& kit, const SessionView& session, const MarketSt
   kit.write(3, 4, kHeadingAttribute, heading);
   if (state.gameFinished) {
     kit.write(3, 6, kNormalAttribute, "The game is over: the computer decides nothing more.");
-    return endPage(kit);
+    return endPage(kit, session);
   }
   const ComputerDecision d = decideForStore(market, state, store, *kind);
   if (*kind == ComputerKind::kPlanner) {
@@ -98,7 +101,7 @@ ScreenExit showComputerPage(Kit& kit, const SessionView& session, const MarketSt
   } else {
     writeRule(kit, *kind, d.decisions);
   }
-  return endPage(kit);
+  return endPage(kit, session);
 }
 
 }  // namespace blax

@@ -109,7 +109,7 @@ def look_at_computer_store(t):
     t.keys("End")
     rows = t.wait_for("PC planner  -  its decisions for period")
     for text in ("MARGIN (%) DEPT 1", "ADVERTISING ($)", "BEST OTHER", "Projected net worth after",
-                 "the steady plan it started from", "no other value of any one decision"):
+                 "the steady plan it started from", "It kept"):
         check(row_of(rows, text) != "", "the planner's page shows %r" % text, rows)
     t.keys("End")
     t.wait_for("Impact of Decisions in Previous Period")
