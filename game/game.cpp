@@ -4,6 +4,8 @@
 
 #include "console/histograms.h"
 #include "console/title.h"
+#include "game/computer_manager.h"
+#include "game/computer_page.h"
 #include "game/forecast.h"
 #include "game/main_screen.h"
 #include "game/turn.h"
@@ -219,8 +221,10 @@ ScreenExit Game::explainCommand() {
                      true);
     return ScreenExit::kBack;
   }
-  return showExplanation(kit_, viewOf(session_), *session_.lastComputation, session_.currentStore,
-                         ExplainOrigin::kComputed);
+  const ScreenExit exit = showExplanation(kit_, viewOf(session_), *session_.lastComputation,
+                                          session_.currentStore, ExplainOrigin::kComputed);
+  if (exit != ScreenExit::kBack) return exit;
+  return showComputerPage(kit_, viewOf(session_), *market_, session_, session_.currentStore);
 }
 
 void Game::recallWorkingValues() {
@@ -328,6 +332,8 @@ void Game::periodEnd() {
       break;
   }
   pc_.speaker.tone(400, 500);
+  // The computer's stores commit as the next period opens, so End waits only for people.
+  commitComputerStores(*market_, session_, observer_);
   showJournalFailure();
   kit_.write(35, 19, 0x77, " ");
   kit_.showMessage("Decision Evaluation for Period " + formatInteger(result.computedPeriod, 2) +

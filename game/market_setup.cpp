@@ -2,8 +2,12 @@
 // new market or continues a saved one.
 
 #include <cctype>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "game/computer_manager.h"
 #include "game/game.h"
 #include "game/main_screen.h"
 #include "game/market_rules.h"
@@ -22,6 +26,17 @@ constexpr std::uint8_t kDigitTwo = 3;
 
 std::uint16_t cell(std::uint8_t attribute, std::uint8_t ch) {
   return static_cast<std::uint16_t>(attribute << 8 | ch);
+}
+
+// The name TAB offers after `typed`: the first kind's, the next kind's, and after the last
+// kind none, for a person's name again.
+std::string nextComputerName(std::string_view typed) {
+  const std::optional<ComputerKind> kind = computerKindOf(typed);
+  if (!kind) return std::string(computerManagerName(kComputerKinds[0]));
+  for (std::size_t k = 0; k + 1 < std::size(kComputerKinds); ++k) {
+    if (kComputerKinds[k] == *kind) return std::string(computerManagerName(kComputerKinds[k + 1]));
+  }
+  return std::string();
 }
 
 StampTime stampTimeOf(const DateTime& t) {
@@ -62,6 +77,7 @@ Game::MarketStart Game::runMarketStart() {
   filebase_.loadArea(market, session_.areaLetter, session_.storeCount);
   openMarket(market, session_, observer_);
   recallWorkingValues();
+  commitComputerStores(market, session_, observer_);
   showJournalFailure();
   return MarketStart::kReady;
 }
@@ -198,19 +214,28 @@ bool Game::askNewMarket(bool& quitAsked) {
   NewMarket choice;
   choice.areaIndex = *area;
   choice.storeCount = storeCount;
+  // TAB at a manager's name offers the computer's kinds in turn, then a person again.
+  static constexpr std::uint8_t kComputerKey[] = {scan::kTab};
+  kit_.write(1, 22, 0x1F, " TAB: the computer plays this store (steady, price-cutter, planner)");
   for (int i = 1; i <= storeCount; ++i) {
     EditResult entry;
+    std::string offered;
     do {
       kit_.putCells(cell(0x1F, ' '), 1, 20, 79);
+      EditOptions options;
+      options.endKeys = kComputerKey;
+      options.resumeText = offered;
       entry = kit_.editLine(0x1E, 20, 1, 0x1F, 20, 45, 16,
-                            "Enter the Manager's Name for Store No. " + std::to_string(i));
+                            "Enter the Manager's Name for Store No. " + std::to_string(i), options);
       if (entry.end == EditEnd::kEsc) {
         quitAsked = true;
         return false;
       }
-    } while (entry.text == " ");
+      if (entry.end == EditEnd::kKey) offered = nextComputerName(entry.text);
+    } while (entry.end == EditEnd::kKey || entry.text == " ");
     choice.managerName[i] = entry.text;
   }
+  fillLegendRows();
   if (newMarketLength_) {
     choice.gameLength = *newMarketLength_;
   } else {

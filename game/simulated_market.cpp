@@ -1,5 +1,6 @@
 #include "game/simulated_market.h"
 
+#include "game/computer_manager.h"
 #include "records/fatal_error.h"
 
 // Last: no I/O in this file.
@@ -31,6 +32,7 @@ SimulatedMarket startSimulatedMarket(const FactorTable& factors, int storeCount,
 }
 
 PeriodEndResult playPeriod(SimulatedMarket& sim, TurnObserver* observer) {
+  commitComputerStores(sim.market, sim.session, observer);
   for (int s = 1; s <= sim.session.storeCount; ++s) {
     commitStore(sim.market, sim.session, s, observer);
   }

@@ -24,8 +24,9 @@ inline constexpr int kSimulatedGameLength = 26;
 SimulatedMarket startSimulatedMarket(const FactorTable& factors, int storeCount,
                                      TurnObserver* observer = nullptr, int areaIndex = 0);
 
-// One period as the managers play it: every store commits its working decisions, then the
-// period ends (and the session moves on to the next period).
+// One period as the managers play it: the computer's stores commit their kinds' decisions,
+// every other store its working decisions, then the period ends (and the session moves on to the
+// next period).
 PeriodEndResult playPeriod(SimulatedMarket& sim, TurnObserver* observer = nullptr);
 
 }  // namespace blax

@@ -69,4 +69,7 @@ enum class ReportHelp {
 };
 HelpPage reportHelp(ReportHelp report);
 
+// W's page on a store the computer plays, after the engine's reasons.
+HelpPage computerPageHelp();
+
 }  // namespace blax

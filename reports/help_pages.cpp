@@ -212,6 +212,9 @@ HelpPage savedGamesHelp() {
       heading("KEYS"),
       key(" 1 ", "start a new market: its stores and their managers' names"),
       key("", "(when every area is in use, the one played longest ago)"),
+      // Practising alone: the computer's stores.
+      key("", "TAB at a manager's name: the computer plays that store as a"),
+      key("", "steady, price-cutter or planner (TAB again: the next kind)"),
       key(" 2 ", "continue a saved market: type the letter of its area"),
       key(" \x18  \x19 ", "scroll the list when it is longer than its window"),
       key(" ESC ", "quit"),
@@ -472,6 +475,33 @@ HelpPage reportHelp(ReportHelp report) {
       };
       break;
   }
+  return page;
+}
+
+// --- The computer's stores ---
+
+HelpPage computerPageHelp() {
+  HelpPage page;
+  page.termWidth = 14;
+  page.lines = {
+      heading("THE COMPUTER'S DECISIONS  -  how a PC store decided for the open period"),
+      text("A store named PC steady, PC price-cutter or PC planner is the computer's: it"),
+      text("commits as soon as a period opens, and decides only from the market as it"),
+      text("stands, so the same market always brings the same decisions."),
+      heading("THE KINDS"),
+      term("STEADY", "default margins; orders last period's demand, a tenth more"),
+      term("PRICE-CUTTER", "margins 15 % under the defaults, orders for more demand"),
+      term("PLANNER", "tries its decisions with the engine on a copy of the market"),
+      heading("THE PLANNER'S TABLE"),
+      term("KEPT", "the value it committed, decision by decision"),
+      term("BEST OTHER", "the best other value it tried for that decision alone"),
+      term("PROJECTED", "the net worth it brought 1 to 3 periods on, the rivals at"),
+      term("", "their last decisions, as the forecast assumes"),
+      term("LESS THAN KEPT", "how much less than the decisions it kept brought"),
+      text("It starts from the steady plan, changes one decision at a time, and keeps a"),
+      text("change only when the projection rises, until no change does (three rounds"),
+      text("over its decisions at most)."),
+  };
   return page;
 }
 

@@ -9,15 +9,18 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "blax_version.h"
 #include "export/decisions_csv.h"
 #include "export/results_csv.h"
 #include "filebase/factor_file.h"
+#include "game/computer_manager.h"
 #include "game/simulated_market.h"
 #include "journal/journal_reader.h"
 #include "journal/replay.h"
@@ -42,6 +45,11 @@ constexpr std::string_view kUsage =
     "                     store records' area letter and record number depend on it\n"
     "  --decisions FILE   decisions per store and period (default: every store\n"
     "                     keeps the new market's default decisions)\n"
+    "  --computer STORE=KIND\n"
+    "                     the computer manages that store (1..stores); KIND is\n"
+    "                     steady, price-cutter or planner; repeat it for more\n"
+    "                     stores. Its own decisions replace any the decisions file\n"
+    "                     gives it\n"
     "  --replay JOURNAL AREA\n"
     "                     compute the latest market of AREA (A-G) in the market\n"
     "                     journal again with its decisions and the factor table,\n"
@@ -123,6 +131,7 @@ int main(int argc, char** argv) {
   int stores = 2;
   int periods = 12;
   int areaIndex = 0;
+  std::vector<std::pair<int, blax::ComputerKind>> computerStores;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -168,8 +177,27 @@ int main(int argc, char** argv) {
       if (!parseInt(value, periods) || periods < 1 || periods > 26) {
         return usageError("--periods must be 1..26, not '" + std::string(value) + "'");
       }
+    } else if (arg == "--computer") {
+      const std::size_t eq = value.find('=');
+      int store = 0;
+      const auto kind = eq == std::string_view::npos
+                            ? std::nullopt
+                            : blax::computerKindNamed(value.substr(eq + 1));
+      if (!kind || !parseInt(value.substr(0, eq), store) || store < 1 || store > 4) {
+        return usageError(
+            "--computer STORE=KIND: a store 1..4, KIND steady, price-cutter or "
+            "planner; not '" +
+            std::string(value) + "'");
+      }
+      computerStores.emplace_back(store, *kind);
     } else {
       return usageError("unknown option: " + std::string(arg));
+    }
+  }
+  for (const auto& [store, kind] : computerStores) {
+    if (store > stores) {
+      return usageError("--computer names store " + std::to_string(store) +
+                        ", but the market has " + std::to_string(stores) + " stores");
     }
   }
 
@@ -201,6 +229,9 @@ int main(int argc, char** argv) {
 
   try {
     blax::SimulatedMarket sim = blax::startSimulatedMarket(*factors, stores, nullptr, areaIndex);
+    for (const auto& [store, kind] : computerStores) {
+      blax::handStoreToComputer(sim.market, sim.session, store, kind);
+    }
     blax::writeResultsHeader(std::cout);
     for (int s = 1; s <= stores; ++s) {
       blax::writeResultsLine(std::cout, 0, 1, s, sim.market.storeRecords[s]);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,6 +128,35 @@ TEST(Blaxsim, ReportsBadInputWithLineAndField) {
     const SimRun r = blaxsim("--decisions " + writeFile("bad.csv", c.file));
     EXPECT_NE(r.status, 0) << c.file;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.file << "\ngot: " << r.out;
+  }
+}
+
+TEST(Blaxsim, ComputerStoresPlayTheirKindsAndRefuseBadNames) {
+  const SimRun people = blaxsim("--stores 3 --periods 4");
+  const SimRun computers =
+      blaxsim("--stores 3 --periods 4 --computer 1=planner --computer 3=price-cutter");
+  ASSERT_EQ(computers.status, 0) << computers.out;
+  const auto a = lines(people.out);
+  const auto b = lines(computers.out);
+  ASSERT_EQ(a.size(), b.size());
+  const auto header = cells(b[0]);
+  // Last lines: period 4, stores 1..3. The price-cutter prices below the default margin.
+  EXPECT_NE(column(header, b[10], "netWorth"), column(header, a[10], "netWorth"));
+  EXPECT_LT(std::stod(column(header, b[12], "grossMarginPercent")),
+            std::stod(column(header, a[12], "grossMarginPercent")));
+  // The same run again gives the same figures.
+  EXPECT_EQ(blaxsim("--stores 3 --periods 4 --computer 1=planner --computer 3=price-cutter").out,
+            computers.out);
+
+  const std::pair<const char*, const char*> bad[] = {
+      {"--computer 1=boss", "--computer STORE=KIND"},
+      {"--computer planner", "--computer STORE=KIND"},
+      {"--computer 3=steady", "names store 3, but the market has 2 stores"},
+  };
+  for (const auto& [args, message] : bad) {
+    const SimRun r = blaxsim(args);
+    EXPECT_EQ(r.status >> 8, 2) << args;
+    EXPECT_NE(r.out.find(message), std::string::npos) << args << "\ngot: " << r.out;
   }
 }
 

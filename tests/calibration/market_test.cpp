@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/computer_manager.h"
 #include "game/simulated_market.h"
 #include "tests/calibration/shipped_factors.h"
 
@@ -464,6 +465,18 @@ TEST(SkilledPlay, AllLeversTogetherBeatDefaultPlayClearlyButNotAbsurdly) {
     const double skilled = skilledNetWorth(stores);
     EXPECT_GE(skilled, 1.1 * normal) << stores << " stores";
     EXPECT_LE(skilled, 1.5 * normal) << stores << " stores";
+  }
+}
+
+// The computer's planner is beatable: the same skilled plan, held through the game, ends
+// above what the planner reaches in store 1 against the same default rivals.
+TEST(SkilledPlay, BeatsTheComputersPlanner) {
+  for (int stores : {2, 3, 4}) {
+    SimulatedMarket sim = startSimulatedMarket(table(), stores);
+    handStoreToComputer(sim.market, sim.session, 1, ComputerKind::kPlanner);
+    for (int p = 1; p <= 12; ++p) playPeriod(sim);
+    EXPECT_GT(skilledNetWorth(stores), sim.market.storeRecords[1].netWorth.toDouble())
+        << stores << " stores";
   }
 }
 

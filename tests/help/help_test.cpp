@@ -42,6 +42,7 @@ std::vector<NamedPage> everyPage() {
   for (ReportHelp r : reports) {
     pages.push_back({"report " + std::to_string(static_cast<int>(r)), reportHelp(r)});
   }
+  pages.push_back({"computer's decisions", computerPageHelp()});
   return pages;
 }
 
@@ -125,6 +126,7 @@ TEST(HelpPages, MatchTheirGoldenScreens) {
       {"main_screen", mainScreenHelp},
       {"form_margin", [] { return decisionFieldHelp(6); }},
       {"general_report", [] { return reportHelp(ReportHelp::kGeneralReport); }},
+      {"computer_page", computerPageHelp},
   };
   for (const Case& c : cases) {
     HeadlessPc hp;
