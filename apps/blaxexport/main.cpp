@@ -130,8 +130,8 @@ std::string usage() {
       "  --journal FILE   the market journal (default: BIJOURNL.DB in the current\n"
       "                   directory)\n"
       "  --area X         only market area X (A-G); default: every area in the journal\n"
-      "  --market N       only the market numbered N in the journal (--list shows them),\n"
-      "                   a game that a later market of its area replaced too\n"
+      "  --market N       only the market numbered N in the journal (--list shows\n"
+      "                   them), a game that a later market of its area replaced too\n"
       "  --list           list the markets the journal holds\n";
   for (const Form& f : kForms) {
     std::string left = "  " + std::string(f.option) + " " + std::string(f.value);
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::cout << "blaxexport " << blax::kVersion << "\n";
+      std::cout << "blaxexport " << blax::kVersion << "\n" << blax::kLicenceNotice;
       return 0;
     }
     if (arg == "--list") {
