@@ -10,6 +10,10 @@
 #   export  blaxexport and its manual page (package blax-export)
 # A plain `cmake --install` installs all three.
 set(BLAX_EXPORT_PROGRAMS blaxexport)
+# Installed with --strip (as cpack installs), the programs lose the compilers' .comment too.
+if(CMAKE_STRIP AND NOT CMAKE_STRIP MATCHES "strip[.]sh$")
+  set(CMAKE_STRIP ${PROJECT_SOURCE_DIR}/cmake/strip.sh CACHE FILEPATH "strip, as Debian strips" FORCE)
+endif()
 add_subdirectory(docs/man)
 
 foreach(program BLAX31 blaxinit blaxsim blaxexport blax)
@@ -69,6 +73,9 @@ if(TARGET blax_window_module)
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/copyright
                 ${PROJECT_BINARY_DIR}/deb/blax-window/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/blax-window COMPONENT window)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/blax-window.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT window
+          RENAME blax-window)
 endif()
 if(TARGET blaxexport)
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/copyright

@@ -97,6 +97,7 @@ def check_files(prefix, build, source, version):
                      "share/icons/hicolor/scalable/apps/blax.svg"}
     desktop_files |= {"share/icons/hicolor/%dx%d/apps/blax.png" % (s, s) for s in ICON_SIZES}
     desktop_files |= {"share/doc/blax-window/" + d for d in ("copyright", "changelog.gz")}
+    desktop_files.add("share/lintian/overrides/blax-window")
     if module:
         # The module comes with the desktop entry that starts the game in a window.
         required |= {module} | desktop_files
@@ -176,10 +177,10 @@ def check_desktop(prefix):
               png[16:24] == size.to_bytes(4, "big") * 2, "the %d px icon" % size)
 
 
-def check_manual_pages(inst, version, page_of):
+def check_manual_pages(inst, version, page_of, programs=PROGRAMS):
     """page_of(program): man's arguments that show its page (a file, or section and name)."""
     env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
-    for p in PROGRAMS:
+    for p in programs:
         result = subprocess.run(["man", "--warnings", "--nh", "--nj"] + page_of(p),
                                 capture_output=True, text=True, env=env, timeout=30)
         text = result.stdout
@@ -480,6 +481,7 @@ def staged(cmake, build, source, version, base):
     check_manual_pages(inst, version,
                        lambda p: ["-l", os.path.join(prefix, "share/man/man6/%s.6.gz" % p)])
     check_refusals(prefix, os.path.join(base, "refusals"))
+    check_packages_named(inst, base, True, True)
     if tmux_missing():
         print("tmux not found: the terminal runs are skipped")
         return SKIP
@@ -493,15 +495,44 @@ def staged(cmake, build, source, version, base):
     return 0
 
 
+def check_packages_named(inst, base, window, export):
+    """blax without blax-window or blax-export names the package that --window or export
+    needs; with blax-export, export reads the game directory's journal."""
+    blax = os.path.join(inst.bin, "blax")
+    game_dir = os.path.join(base, "named", "blax")
+    env = {k: v for k, v in os.environ.items() if k not in UNSET}
+    cases = [(["export", "--list"], 1,
+              "blaxexport: %s/BIJOURNL.DB: there is no such journal" % game_dir if export else
+              "blax: blaxexport is not installed: install the package blax-export.")]
+    if not window:
+        cases.append((["--window"], 1, "blax: the window front end is not installed: "
+                      "install the package blax-window,"))
+    for args, code, message in cases:
+        result = subprocess.run([blax, "--dir", game_dir] + args, cwd=base, env=env,
+                                capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                                timeout=20)
+        check(result.returncode == code and result.stderr.startswith(message),
+              "blax %s: exit %d, said %r" % (" ".join(args), result.returncode, result.stderr))
+    check(not os.path.exists(game_dir), "blax made %s" % game_dir)
+
+
 def package(bin_dir, data_dir, version, base):
     inst = Installation(bin_dir, data_dir)
-    check_manual_pages(inst, version, lambda p: ["6", p])
+    export = os.path.exists(os.path.join(bin_dir, "blaxexport"))
+    check_manual_pages(inst, version, lambda p: ["6", p],
+                       PROGRAMS if export else [p for p in PROGRAMS if p != "blaxexport"])
+    prefix = os.path.normpath(os.path.join(data_dir, "..", ".."))
+    check_documents(os.path.join(prefix, "share/doc/blax"))
+    check_copyright(os.path.join(prefix, "share/doc/blax/copyright"))
     # A package with the desktop entry has the window module in its own library folder.
-    if os.path.exists(os.path.join(data_dir, "..", "applications", "blax.desktop")):
+    window = os.path.exists(os.path.join(data_dir, "..", "applications", "blax.desktop"))
+    check_packages_named(inst, base, window, export)
+    if window:
         lib = os.path.normpath(os.path.join(bin_dir, "..", "lib"))
         found = glob.glob(os.path.join(lib, "blax", MODULE)) + glob.glob(
             os.path.join(lib, "*", "blax", MODULE))
         check(len(found) == 1, "the window module in %s/[triplet/]blax/: %s" % (lib, found))
+        check_desktop(prefix)
         check_window(inst, os.path.join(base, "window"))
     if tmux_missing():
         print("tmux not found: the terminal run is skipped")
