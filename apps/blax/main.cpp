@@ -218,7 +218,7 @@ bool present(const fs::path& path) {
   return fs::symlink_status(path, error).type() != fs::file_type::not_found;
 }
 
-// The XDG base directory specification asks for the data home to be made with mode 0700
+// XDG Base Directory asks for the data home to be made with mode 0700
 // when it is missing; the folders above it are made as usual.
 void makeDataHome(const fs::path& directory, std::error_code& error) {
   const fs::path dataHome = directory.parent_path();
