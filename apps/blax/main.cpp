@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -411,7 +412,7 @@ bool windowAskedFor(const std::vector<std::string>& forGame) {
 
 // The window front end is a package of its own; without it the game could only say so
 // after the directory was prepared.
-bool windowInstalled(const Installation& installation) {
+bool windowInstalled(const Installation& installation, bool byOption) {
 #if BLAX_WINDOW_BUILT
   const fs::path module =
       (installation.programs / BLAX_WINDOW_MODULE_FROM_PROGRAMS / "blax-window.so")
@@ -421,10 +422,11 @@ bool windowInstalled(const Installation& installation) {
     return true;
   }
   say("the window front end is not installed: install the package blax-window,");
-  say("or start blax without --window to play in the terminal.");
+  say(byOption ? "or start blax without --window to play in the terminal."
+               : "or start blax with BLAX_FRONTEND=terminal to play in the terminal.");
   return false;
 #else
-  (void)installation;
+  (void)installation, (void)byOption;
   return true;  // the game says that its build has no window
 #endif
 }
@@ -513,7 +515,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (windowAskedFor(options->forGame) && !windowInstalled(*installation)) return 1;
+  const bool byOption = std::find(options->forGame.begin(), options->forGame.end(), "--window") !=
+                        options->forGame.end();
+  if (windowAskedFor(options->forGame) && !windowInstalled(*installation, byOption)) return 1;
   auto directory = options->directory;
   if (!directory) directory = defaultDirectory();
   if (!directory) {

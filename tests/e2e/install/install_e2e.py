@@ -307,11 +307,16 @@ def check_refusals(prefix, base):
          "blax: blaxexport is not installed: install the package blax-export.\n"),
     ]
     if os.path.isdir(os.path.join(prefix, "lib")):  # the window module is built
-        cases.append(("blax --window without blax-window", os.path.join(bare, "bin", "blax"),
-                      ["--dir", new, "--window"], {}, 1,
-                      "blax: the window front end is not installed: install the package "
-                      "blax-window,\nblax: or start blax without --window to play in the "
-                      "terminal.\n"))
+        missing = "blax: the window front end is not installed: install the package blax-window,"
+        cases += [
+            ("blax --window without blax-window", os.path.join(bare, "bin", "blax"),
+             ["--dir", new, "--window"], {}, 1,
+             missing + "\nblax: or start blax without --window to play in the terminal.\n"),
+            ("BLAX_FRONTEND=window without blax-window", os.path.join(bare, "bin", "blax"),
+             ["--dir", new], {"BLAX_FRONTEND": "window"}, 1,
+             missing + "\nblax: or start blax with BLAX_FRONTEND=terminal to play in the "
+             "terminal.\n"),
+        ]
     failures = []
     for what, program, args, env, code, message in cases:
         before = files_under(base, True)
