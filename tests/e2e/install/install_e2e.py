@@ -228,7 +228,11 @@ def check_window(inst, base):
         result = subprocess.run(command, cwd=base, env=env, capture_output=True, text=True,
                                 stdin=subprocess.DEVNULL, timeout=20)
         check(result.returncode == 1, "%s: exit %d" % (what, result.returncode))
-        check(result.stderr.splitlines()[:2] == lines, "%s said %r" % (what, result.stderr))
+        # In the first seconds of a minute blax waits for the game's date check, and may
+        # say so.
+        said = [line for line in result.stderr.splitlines()
+                if line != "blax: the new filebase is ready; the game starts in a few seconds ..."]
+        check(said[:2] == lines, "%s said %r" % (what, result.stderr))
     made = set(os.listdir(os.path.join(base, "new")))
     check(set(FILEBASE + DATA) <= made, "blax --window made %s" % sorted(made))
     # The XDG data home blax had to make is private; the folder above it is not.
