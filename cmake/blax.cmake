@@ -78,3 +78,10 @@ macro(blax_add_child_folders)
     endif()
   endforeach()
 endmacro()
+
+# The source and build folders are mapped out of the programs (their debug information,
+# __FILE__ and so their Build IDs), so that the same sources make the same package from any
+# folder. GCC takes the last prefix that matches: the build folder, often inside the
+# source folder, comes last.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=/usr/src/blax
+                    -ffile-prefix-map=${PROJECT_BINARY_DIR}=/usr/src/blax/build)

@@ -1,47 +1,84 @@
 # What `cmake --install` puts under the prefix, in Debian's layout: the programs in bin/, the
 # window front end's module in lib/blax/, the data the launcher copies into a game directory
 # in share/blax/, the manual pages, the desktop entry of the window front end, and the
-# documents. cmake/package.cmake packs the same files.
+# documents. Every file belongs to one of three components, which cmake/package.cmake packs
+# as one Debian package each:
+#   game    the terminal game, blaxinit, blaxsim, the launcher, the data, their manual pages
+#           and the documents (package blax)
+#   window  the window front end's module, the desktop entry, the icons and the software
+#           centre's listing (package blax-window)
+#   export  blaxexport and its manual page (package blax-export)
+# A plain `cmake --install` installs all three.
+set(BLAX_EXPORT_PROGRAMS blaxexport)
+# Installed with --strip (as cpack installs), the programs lose the compilers' .comment too.
+if(CMAKE_STRIP AND NOT CMAKE_STRIP MATCHES "strip[.]sh$")
+  set(CMAKE_STRIP ${PROJECT_SOURCE_DIR}/cmake/strip.sh CACHE FILEPATH "strip, as Debian strips" FORCE)
+endif()
 add_subdirectory(docs/man)
 
 foreach(program BLAX31 blaxinit blaxsim blaxexport blax)
   if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set(component game)
+    if(program IN_LIST BLAX_EXPORT_PROGRAMS)
+      set(component export)
+    endif()
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
   endif()
 endforeach()
 
 if(TARGET blax_factors)
-  install(FILES ${PROJECT_BINARY_DIR}/data/BIFACTRS.DAT DESTINATION ${BLAX_INSTALL_DATADIR})
+  install(FILES ${PROJECT_BINARY_DIR}/data/BIFACTRS.DAT DESTINATION ${BLAX_INSTALL_DATADIR}
+          COMPONENT game)
 endif()
 if(TARGET blax_title_picture)
-  install(FILES ${PROJECT_BINARY_DIR}/data/blax31x.PCX DESTINATION ${BLAX_INSTALL_DATADIR})
+  install(FILES ${PROJECT_BINARY_DIR}/data/blax31x.PCX DESTINATION ${BLAX_INSTALL_DATADIR}
+          COMPONENT game)
 endif()
 
 # The window front end, a private module of the package's own (not a library for others):
 # the programs find it from bin/ (or games/) in lib/blax/. The desktop entry starts
-# `blax --window`, so it comes with the module only.
+# `blax --window`, so it comes with the module only, as do the icons and the listing.
 if(TARGET blax_window_module)
   install(TARGETS blax_window_module LIBRARY DESTINATION ${BLAX_INSTALL_MODULEDIR}
-          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  install(FILES ${PROJECT_SOURCE_DIR}/data/desktop/blax.desktop
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
-  install(FILES ${PROJECT_SOURCE_DIR}/data/desktop/blax.svg
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+          COMPONENT window PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  include(${PROJECT_SOURCE_DIR}/cmake/desktop.cmake)
 endif()
 
 # The copyright notice and a changelog belong in every Debian package's document folder.
 set(BLAX_PACKAGE_MAINTAINER "BLAX developers <blax@example.org>"
     CACHE STRING "The Debian package's maintainer, as Name <address>")
 string(TIMESTAMP BLAX_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/deb/changelog.in
-               ${PROJECT_BINARY_DIR}/deb/changelog @ONLY)
 find_program(GZIP gzip REQUIRED)
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/deb/changelog.gz
-  COMMAND ${GZIP} -9n -f -k ${PROJECT_BINARY_DIR}/deb/changelog
-  DEPENDS ${PROJECT_BINARY_DIR}/deb/changelog
-  VERBATIM)
-add_custom_target(blax_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/deb/changelog.gz)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/handbook.md
-              ${PROJECT_SOURCE_DIR}/cmake/deb/copyright ${PROJECT_BINARY_DIR}/deb/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(changelogs)
+foreach(package blax blax-window blax-export)
+  set(BLAX_DEB_PACKAGE ${package})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/deb/changelog.in
+                 ${PROJECT_BINARY_DIR}/deb/${package}/changelog @ONLY)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/deb/${package}/changelog.gz
+    COMMAND ${GZIP} -9n -f -k ${PROJECT_BINARY_DIR}/deb/${package}/changelog
+    DEPENDS ${PROJECT_BINARY_DIR}/deb/${package}/changelog
+    VERBATIM)
+  list(APPEND changelogs ${PROJECT_BINARY_DIR}/deb/${package}/changelog.gz)
+endforeach()
+add_custom_target(blax_changelog ALL DEPENDS ${changelogs})
+
+# The README installed is the players' and teachers' (docs/installed/README.md), whose links
+# all lead to files beside it; the repository's README is the developers'.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/installed/README.md ${PROJECT_SOURCE_DIR}/docs/handbook.md
+              ${PROJECT_SOURCE_DIR}/docs/journal.md ${PROJECT_SOURCE_DIR}/docs/window.png
+              ${PROJECT_SOURCE_DIR}/cmake/deb/copyright ${PROJECT_BINARY_DIR}/deb/blax/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/blax COMPONENT game)
+if(TARGET blax_window_module)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/copyright
+                ${PROJECT_BINARY_DIR}/deb/blax-window/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/blax-window COMPONENT window)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/blax-window.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT window
+          RENAME blax-window)
+endif()
+if(TARGET blaxexport)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/copyright
+                ${PROJECT_BINARY_DIR}/deb/blax-export/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/blax-export COMPONENT export)
+endif()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package blax_<version>_<arch>.deb in the folder given as $1 (default
+# Builds the Debian packages blax, blax-window and blax-export in the folder given as $1 (default
 # build-deb/): a release build with Debian's hardening flags, the programs in /usr/games where
 # Debian keeps games, and the package's dependencies read from the programs and the window
 # module.
@@ -17,8 +17,10 @@ export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS"
 # The window module goes into the package's private folder under the multiarch library
 # folder, /usr/lib/<triplet>/blax/, which is no folder of ldconfig's.
 cmake --fresh -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBLAX_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr \
   -DBLAX_BENCH=OFF -DCMAKE_INSTALL_BINDIR=games \
   -DCMAKE_INSTALL_LIBDIR="lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${BLAX_JOBS:-$(nproc)}"
+rm -f "$dir"/*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)
-ls "$dir"/blax_*.deb
+ls "$dir"/*.deb

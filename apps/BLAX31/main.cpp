@@ -20,9 +20,9 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: BLAX31 [options]\n"
     "\n"
-    "The BLAX retail-store management game for 2 to 4 managers at one keyboard. It plays\n"
-    "on the filebase (made by blaxinit), the factor file BIFACTRS.DAT and the title\n"
-    "picture blax31x.PCX in the current directory.\n"
+    "The BLAX retail-store management game for 2 to 4 managers at one keyboard. It\n"
+    "plays on the filebase (made by blaxinit), the factor file BIFACTRS.DAT and the\n"
+    "title picture blax31x.PCX in the current directory.\n"
     "\n"
     "options:\n"
     "  --periods N  every new market of this run lasts N periods, 9 to 26 (without it\n"
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->version) {
-    std::cout << "BLAX31 " << blax::kVersion << "\n";
+    std::cout << "BLAX31 " << blax::kVersion << "\n" << blax::kLicenceNotice;
     return 0;
   }
 

@@ -7,9 +7,11 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -31,6 +33,8 @@
 #include "blax_version.h"
 #include "filebase/atomic_file_set.h"
 #include "filebase/filebase.h"
+#include "filebase/startup_stamp.h"
+#include "initializer/initial_records.h"
 
 namespace fs = std::filesystem;
 
@@ -38,12 +42,14 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: blax [--dir DIR] [BLAX31 options]\n"
+    "       blax [--dir DIR] export [blaxexport options]\n"
     "\n"
     "Starts the BLAX game in its working directory: DIR, or by default\n"
-    "$XDG_DATA_HOME/blax (~/.local/share/blax). The factor table and the title picture\n"
-    "are copied there when they are missing (a factor table already there is kept), a new\n"
-    "filebase is made with blaxinit on the first start, and BLAX31 runs there with the\n"
-    "other options.\n"
+    "$XDG_DATA_HOME/blax (~/.local/share/blax). The factor table and the title\n"
+    "picture are copied there when they are missing (a factor table already there is\n"
+    "kept), a new filebase is made on the first start, and BLAX31 runs there with the\n"
+    "other options. With export, blaxexport writes what the directory's market\n"
+    "journal holds (paths are taken from the current directory).\n"
     "\n"
     "options:\n"
     "  --dir DIR    play in DIR, made when missing (e.g. a class's shared folder)\n"
@@ -51,13 +57,15 @@ constexpr std::string_view kUsage =
     "  --version    show the version\n"
     "  --           pass every later argument to BLAX31\n"
     "\n"
-    "BLAX31 --help lists the game's own options.\n";
+    "BLAX31 --help lists the game's own options, blaxexport --help the export's.\n";
 
 // Installed beside blax; the data directory is found from there, so that an installation
 // under any prefix finds its own files.
 constexpr const char* kGame = "BLAX31";
 constexpr const char* kInitializer = "blaxinit";
 constexpr const char* kTitlePicture = "blax31x.PCX";
+constexpr const char* kExport = "blaxexport";
+constexpr const char* kJournal = "BIJOURNL.DB";
 
 // Options of the game that blaxinit understands too: the front end both of them use.
 constexpr std::string_view kFrontEndOptions[] = {"--window"};
@@ -65,6 +73,7 @@ constexpr std::string_view kFrontEndOptions[] = {"--window"};
 struct Options {
   bool help = false;
   bool version = false;
+  bool exportJournal = false;  // `blax export ...`: the rest goes to blaxexport
   std::optional<fs::path> directory;
   std::vector<std::string> forGame;
 };
@@ -98,6 +107,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       directory = argv[++i];
     } else if (arg.starts_with("--dir=")) {
       directory = arg.substr(6);
+    } else if (arg == "export" && options.forGame.empty() && !options.exportJournal) {
+      options.exportJournal = true;
     } else {
       options.forGame.emplace_back(arg);
     }
@@ -208,14 +219,34 @@ bool present(const fs::path& path) {
   return fs::symlink_status(path, error).type() != fs::file_type::not_found;
 }
 
-// Makes the directory when missing and proves that files can be made in it.
-bool prepareDirectory(const fs::path& directory) {
+// XDG Base Directory asks for the data home to be made with mode 0700
+// when it is missing; the folders above it are made as usual.
+void makeDataHome(const fs::path& directory, std::error_code& error) {
+  const fs::path dataHome = directory.parent_path();
+  if (present(dataHome)) return;
+  fs::create_directories(dataHome.parent_path(), error);
+  if (error) return;
+  if (::mkdir(dataHome.c_str(), 0700) != 0 && errno != EEXIST)
+    error.assign(errno, std::generic_category());
+}
+
+// Makes the directory when missing and proves that files can be made in it. The default
+// directory's data home is made private (isDefault).
+bool prepareDirectory(const fs::path& directory, bool isDefault) {
   std::error_code error;
-  if (present(directory) && !fs::is_directory(directory, error)) {
+  const fs::file_status status = fs::status(directory, error);
+  if (error && status.type() != fs::file_type::not_found) {
+    // A folder on the way that may not be searched: the reason, not "not a directory".
+    say("cannot use " + directory.string() + " as the game directory: " + error.message());
+    return false;
+  }
+  if (present(directory) && !fs::is_directory(status)) {
     say("cannot use " + directory.string() + " as the game directory: it is not a directory");
     return false;
   }
-  fs::create_directories(directory, error);
+  error.clear();
+  if (isDefault) makeDataHome(directory, error);
+  if (!error) fs::create_directories(directory, error);
   if (error) {
     say("cannot create the game directory " + directory.string() + ": " + error.message());
     return false;
@@ -346,6 +377,87 @@ void waitUntilTheGameMayStart(const std::tm& initialized) {
   }
 }
 
+// The empty filebase blaxinit makes, made here without its screen: a first start in a
+// window then opens one window, the game's, and not blaxinit's before it.
+bool makeFilebase(const fs::path& directory) {
+  const std::tm now = localNow();
+  const blax::StampTime time{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
+                             now.tm_hour,        now.tm_min,     now.tm_sec};
+  blax::Filebase filebase(directory);
+  blax::AtomicFileSet set(filebase.fileOps(), directory);
+  for (const auto& file :
+       blax::initialFilebase(blax::makeStartupStamp(time, blax::SecondsPadding::kZero))) {
+    if (const blax::IoStatus s = set.stage(file.name, file.bytes); !s.ok()) {
+      say("cannot make the filebase in " + directory.string() + ": " + file.name + ": " +
+          blax::describeOsError(s.code));
+      return false;
+    }
+  }
+  // Past its commit point the filebase is there; the game finishes what was left undone.
+  if (const blax::IoStatus s = set.commit(); !s.ok() && !set.landed()) {
+    say("cannot make the filebase in " + directory.string() + ": " + set.failedFile() + ": " +
+        blax::describeOsError(s.code));
+    return false;
+  }
+  return true;
+}
+
+bool windowAskedFor(const std::vector<std::string>& forGame) {
+  for (const auto& arg : forGame) {
+    if (arg == "--window") return true;
+  }
+  const char* frontEnd = std::getenv("BLAX_FRONTEND");
+  return frontEnd != nullptr && std::string_view(frontEnd) == "window";
+}
+
+// The window front end is a package of its own; without it the game could only say so
+// after the directory was prepared.
+bool windowInstalled(const Installation& installation, bool byOption) {
+#if BLAX_WINDOW_BUILT
+  const fs::path module =
+      (installation.programs / BLAX_WINDOW_MODULE_FROM_PROGRAMS / "blax-window.so")
+          .lexically_normal();
+  if (::access(module.c_str(), R_OK) == 0 ||
+      ::access((installation.programs / "blax-window.so").c_str(), R_OK) == 0) {
+    return true;
+  }
+  say("the window front end is not installed: install the package blax-window,");
+  say(byOption ? "or start blax without --window to play in the terminal."
+               : "or start blax with BLAX_FRONTEND=terminal to play in the terminal.");
+  return false;
+#else
+  (void)installation, (void)byOption;
+  return true;  // the game says that its build has no window
+#endif
+}
+
+// `blax export ...`: blaxexport on the game directory's journal, unless another is named.
+int startExport(const Installation& installation, const fs::path& directory,
+                std::vector<std::string> args) {
+  const fs::path program = installation.programs / kExport;
+  if (::access(program.c_str(), X_OK) != 0) {
+    say("blaxexport is not installed: install the package blax-export.");
+    return 1;
+  }
+  bool journalGiven = false;
+  for (const auto& arg : args) {
+    if (arg == "--") break;
+    journalGiven = journalGiven || arg == "--journal" || arg.starts_with("--journal=");
+  }
+  if (!journalGiven) {
+    args.insert(args.begin(), (directory / kJournal).string());
+    args.insert(args.begin(), "--journal");
+  }
+  std::vector<char*> argv;
+  std::string name = kExport;
+  argv.push_back(name.data());
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  say("cannot start " + program.string() + ": " + std::strerror(errno));
+  return 1;
+}
+
 // Replaces blax by the game; returns only when it cannot be started.
 int startGame(const fs::path& game, std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -371,12 +483,21 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->version) {
-    std::cout << "blax " << blax::kVersion << "\n";
+    std::cout << "blax " << blax::kVersion << "\n" << blax::kLicenceNotice;
     return 0;
   }
 
   const auto installation = findInstallation();
   if (!installation) return 1;
+  if (options->exportJournal) {
+    auto directory = options->directory;
+    if (!directory) directory = defaultDirectory();
+    if (!directory) {
+      say("cannot tell the home directory; give the game directory with --dir DIR");
+      return 1;
+    }
+    return startExport(*installation, *directory, options->forGame);
+  }
   const fs::path game = installation->programs / kGame;
   // The game judges its own options before anything is made: with --help last it reads
   // them all and, when it takes them, only shows its usage.
@@ -394,14 +515,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  const bool byOption = std::find(options->forGame.begin(), options->forGame.end(), "--window") !=
+                        options->forGame.end();
+  if (windowAskedFor(options->forGame) && !windowInstalled(*installation, byOption)) return 1;
   auto directory = options->directory;
   if (!directory) directory = defaultDirectory();
   if (!directory) {
     say("cannot tell the home directory; give the game directory with --dir DIR");
     return 1;
   }
-  if (!factorTableAvailable(*installation, *directory) || !prepareDirectory(*directory) ||
-      !copyData(*installation, *directory)) {
+  if (!factorTableAvailable(*installation, *directory) ||
+      !prepareDirectory(*directory, !options->directory) || !copyData(*installation, *directory)) {
     return 1;
   }
   if (::chdir(directory->c_str()) != 0) {
@@ -409,7 +533,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (noFilebase(".")) {
+  if (noFilebase(".") && windowAskedFor(options->forGame)) {
+    if (!makeFilebase(".")) return 1;
+    waitUntilTheGameMayStart(localNow());
+  } else if (noFilebase(".")) {
     std::vector<std::string> frontEnd;
     for (const auto& arg : options->forGame) {
       for (const auto option : kFrontEndOptions) {
@@ -420,8 +547,9 @@ int main(int argc, char** argv) {
     const std::tm initialized = localNow();
     if (code != 0) return code < 0 ? 1 : code;
     if (noFilebase(".")) {
+      // Esc at blaxinit's question: nothing was played, which a script may want to know.
       say("no filebase was made in " + directory->string() + ", so the game was not started");
-      return 0;
+      return 1;
     }
     waitUntilTheGameMayStart(initialized);
   }

@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::cout << "blaxexport " << blax::kVersion << "\n";
+      std::cout << "blaxexport " << blax::kVersion << "\n" << blax::kLicenceNotice;
       return 0;
     }
     if (arg == "--list") {

@@ -15,8 +15,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: blaxinit [options]\n"
     "\n"
-    "Creates an empty BLAX filebase (BISYSLOG.DAT, BI0LG.DAT, BI0DR.DAT, BI0SD.DAT and\n"
-    "BI0LD.DAT) in the current directory, after asking on the screen.\n"
+    "Creates an empty BLAX filebase (BISYSLOG.DAT, BI0LG.DAT, BI0DR.DAT, BI0SD.DAT\n"
+    "and BI0LD.DAT) in the current directory, after asking on the screen.\n"
     "\n"
     "options:\n"
     "  --window     work in a window of its own instead of the terminal\n"
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::printf("blaxinit %s\n", blax::kVersion);
+      std::printf("blaxinit %s\n%s", blax::kVersion, blax::kLicenceNotice);
       return 0;
     }
     if (arg == "--window") {

@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::cout << "blaxsim " << blax::kVersion << "\n";
+      std::cout << "blaxsim " << blax::kVersion << "\n" << blax::kLicenceNotice;
       return 0;
     }
     if (arg == "--replay") {

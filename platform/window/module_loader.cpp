@@ -55,8 +55,8 @@ std::unique_ptr<WindowPc> openWindowThrough(const std::vector<fs::path>& candida
     }
   }
   if (module == nullptr)
-    throw WindowUnavailable("the window front end is not installed (" + std::string(kModuleFile) +
-                            " is missing).");
+    throw WindowUnavailable(std::string(kModuleFile) +
+                            " is missing: install the package blax-window.");
   // Bound in full now, so that a missing symbol stops the start and not a game half-way. The
   // module stays loaded until the program ends: the window's objects are its code, and
   // SDL's libraries are not made to be unloaded.

@@ -15,6 +15,7 @@
 #include "platform/window/speaker.h"
 #include "platform/window/text_raster.h"
 #include "platform/window/view.h"
+#include "platform/window/window_icon.h"
 
 namespace blax {
 namespace {
@@ -163,6 +164,7 @@ class WindowBackend final : public WindowPc, public EventPump {
             "no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set).");
       SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    window::nameWindowClass();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       const std::string why = SDL_GetError();
       SDL_Quit();
@@ -185,6 +187,7 @@ class WindowBackend final : public WindowPc, public EventPump {
       restore();
       throw WindowUnavailable("no window can be opened on the display (" + why + ").");
     }
+    window::setWindowIcon(window_);
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     SDL_StartTextInput();
     start_ = Steady::now();

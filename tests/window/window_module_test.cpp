@@ -75,7 +75,7 @@ TEST(WindowModule, AMissingForeignOrBrokenModuleIsRefusedPlainly) {
   fs::current_path(dir.path);
   fs::copy_file(kModule, dir.path / "blax-window.so");
 
-  const std::string missing = "the window front end is not installed (blax-window.so is missing).";
+  const std::string missing = "blax-window.so is missing: install the package blax-window.";
   const std::string foreign = "the window front end blax-window.so is from another build of BLAX.";
   struct Case {
     const char* what;

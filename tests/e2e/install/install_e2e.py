@@ -35,6 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from blax_terminal import SKIP, Terminal, check, tmux_missing  # noqa: E402
 
 PROGRAMS = ["BLAX31", "blaxinit", "blaxsim", "blaxexport", "blax"]
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 MODULE = "blax-window.so"
 FILEBASE = ["BISYSLOG.DAT", "BI0LG.DAT", "BI0DR.DAT", "BI0SD.DAT", "BI0LD.DAT"]
 DATA = ["BIFACTRS.DAT", "blax31x.PCX"]
@@ -91,18 +92,23 @@ def window_module(build):
 def check_files(prefix, build, source, version):
     required = {"bin/" + p for p in PROGRAMS}
     module = window_module(build)
+    desktop_files = {"share/applications/blax.desktop",
+                     "share/metainfo/org.example.blax.metainfo.xml",
+                     "share/icons/hicolor/scalable/apps/blax.svg"}
+    desktop_files |= {"share/icons/hicolor/%dx%d/apps/blax.png" % (s, s) for s in ICON_SIZES}
+    desktop_files |= {"share/doc/blax-window/" + d for d in ("copyright", "changelog.gz")}
+    desktop_files.add("share/lintian/overrides/blax-window")
     if module:
         # The module comes with the desktop entry that starts the game in a window.
-        required |= {module, "share/applications/blax.desktop",
-                     "share/icons/hicolor/scalable/apps/blax.svg"}
+        required |= {module} | desktop_files
         check(os.stat(os.path.join(prefix, module)).st_mode & 0o777 == 0o644,
               "the window module is not installed as a private library (0644)")
     required |= {"share/blax/" + d for d in DATA}
     required |= {"share/man/man6/%s.6.gz" % p for p in PROGRAMS}
-    required |= {"share/doc/blax/" + d
-                 for d in ("README.md", "handbook.md", "copyright", "changelog.gz")}
-    optional = {"share/applications/blax.desktop",
-                "share/icons/hicolor/scalable/apps/blax.svg"}
+    required |= {"share/doc/blax/" + d for d in ("README.md", "handbook.md", "journal.md",
+                                                  "window.png", "copyright", "changelog.gz")}
+    required |= {"share/doc/blax-export/" + d for d in ("copyright", "changelog.gz")}
+    optional = desktop_files
     installed = files_under(prefix)
     check(required <= installed, "not installed: %s" % sorted(required - installed))
     check(installed <= required | optional,
@@ -113,24 +119,68 @@ def check_files(prefix, build, source, version):
     for p in PROGRAMS:
         out = subprocess.run([os.path.join(prefix, "bin", p), "--version"], capture_output=True,
                              text=True, stdin=subprocess.DEVNULL, timeout=20).stdout
-        check(out == "%s %s\n" % (p, version), "installed %s --version: %r" % (p, out))
+        check(out.startswith("%s %s\n" % (p, version)) and "GPL-3.0-or-later" in out,
+              "installed %s --version: %r" % (p, out))
+    check_documents(os.path.join(prefix, "share/doc/blax"))
+    check_copyright(os.path.join(prefix, "share/doc/blax/copyright"))
+    if module:
+        check_desktop(prefix)
 
-    desktop = os.path.join(source, "data", "desktop", "blax.desktop")
-    result = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
+
+def check_documents(docs):
+    """Every link of the installed README leads to a file beside it."""
+    text = read(os.path.join(docs, "README.md")).decode()
+    links = re.findall(r"\]\(([^)#]+)\)", text)
+    check(len(links) >= 4, "the installed README links %s" % links)
+    missing = [link for link in links if not os.path.exists(os.path.join(docs, link))]
+    check(not missing, "the installed README links to missing files: %s" % missing)
+    check("/usr/games/blax" in text, "the installed README does not name /usr/games/blax")
+
+
+def check_copyright(path):
+    """A DEP-5 file: every Files paragraph names a licence, and every licence it names has
+    its text in a stand-alone paragraph."""
+    paragraphs = read(path).decode().split("\n\n")
+    check(paragraphs[0].startswith("Format: https://www.debian.org/doc/packaging-manuals/"
+                                   "copyright-format/1.0/"), "copyright: no DEP-5 header")
+    used, defined = set(), set()
+    for p in paragraphs[1:]:
+        licence = re.search(r"^License: (.+)$", p, re.M)
+        check(licence is not None, "copyright: a paragraph without a licence: %r" % p[:60])
+        names = set(re.split(r" and | or ", licence.group(1).strip()))
+        (used if p.startswith("Files:") else defined).update(names)
+    check(used <= defined, "copyright: no text for %s" % sorted(used - defined))
+    check("GPL-3.0+" in used, "copyright: the project's licence is not named")
+
+
+def check_desktop(prefix):
+    """The desktop entry starts the installed launcher by its full path and names the
+    window's class; the listing validates; the PNG icons have their sizes."""
+    entry = os.path.join(prefix, "share/applications/blax.desktop")
+    result = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
     check(result.returncode == 0 and not result.stdout.strip(),
           "desktop-file-validate: %s" % (result.stdout + result.stderr))
-    check("Exec=blax --window\n" in read(desktop).decode(), "the desktop entry starts blax")
-    installed_entry = os.path.join(prefix, "share/applications/blax.desktop")
-    if os.path.exists(installed_entry):
-        check(read(installed_entry) == read(desktop), "the installed desktop entry")
-        check(os.path.exists(os.path.join(prefix, "share/icons/hicolor/scalable/apps/blax.svg")),
-              "the desktop entry's icon")
+    text = read(entry).decode()
+    # The prefix the build was configured for, which the staged install does not change.
+    launcher = re.search(r"^Exec=(\S+) --window$", text, re.M)
+    check(launcher is not None and os.path.isabs(launcher.group(1)) and
+          launcher.group(1).endswith("/blax"), "the desktop entry's Exec: %r" % text)
+    check("TryExec=%s\n" % launcher.group(1) in text, "the desktop entry's TryExec")
+    check("StartupWMClass=blax\n" in text, "the desktop entry names no StartupWMClass")
+    metainfo = os.path.join(prefix, "share/metainfo/org.example.blax.metainfo.xml")
+    result = subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", metainfo],
+                            capture_output=True, text=True)
+    check(result.returncode == 0, "appstreamcli validate: %s" % result.stdout)
+    for size in ICON_SIZES:
+        png = read(os.path.join(prefix, "share/icons/hicolor/%dx%d/apps/blax.png" % (size, size)))
+        check(png[:8] == b"\x89PNG\r\n\x1a\n" and
+              png[16:24] == size.to_bytes(4, "big") * 2, "the %d px icon" % size)
 
 
-def check_manual_pages(inst, version, page_of):
+def check_manual_pages(inst, version, page_of, programs=PROGRAMS):
     """page_of(program): man's arguments that show its page (a file, or section and name)."""
     env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
-    for p in PROGRAMS:
+    for p in programs:
         result = subprocess.run(["man", "--warnings", "--nh", "--nj"] + page_of(p),
                                 capture_output=True, text=True, env=env, timeout=30)
         text = result.stdout
@@ -143,10 +193,16 @@ def check_manual_pages(inst, version, page_of):
               "man %s: a line wider than 80 columns" % p)
         usage = subprocess.run([os.path.join(inst.bin, p), "--help"], capture_output=True,
                                text=True, stdin=subprocess.DEVNULL, timeout=20).stdout
+        wide = [line for line in usage.splitlines() if len(line) > 80]
+        check(not wide, "%s --help is wider than 80 columns: %r" % (p, wide))
         options = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", usage))
         check(options, "%s --help lists no options" % p)
         missing = sorted(o for o in options if o not in text)
         check(not missing, "man %s does not describe %s" % (p, ", ".join(missing)))
+        if p == "blax":
+            see_also = text[text.rfind("SEE ALSO"):]
+            check("blaxexport(6)" in see_also, "man blax: SEE ALSO lacks blaxexport(6)")
+            check("/usr/games/blax" in text, "man blax does not name /usr/games/blax")
 
 
 def check_window(inst, base):
@@ -161,16 +217,29 @@ def check_window(inst, base):
     cases = [
         ("BLAX31 --window", [os.path.join(inst.bin, "BLAX31"), "--window"],
          ["BLAX31: " + no_display, "BLAX31: to play in the terminal, start it without --window."]),
+        # A first start in a window opens the game's window only: blax makes the filebase.
         ("blax --window", [os.path.join(inst.bin, "blax"), "--dir", os.path.join(base, "new"),
                            "--window"],
-         ["blaxinit: " + no_display,
-          "blaxinit: to work in the terminal, start it without --window."]),
+         ["BLAX31: " + no_display, "BLAX31: to play in the terminal, start it without --window."]),
+        ("blax --window in the default directory", [os.path.join(inst.bin, "blax"), "--window"],
+         ["BLAX31: " + no_display, "BLAX31: to play in the terminal, start it without --window."]),
     ]
     for what, command, lines in cases:
         result = subprocess.run(command, cwd=base, env=env, capture_output=True, text=True,
                                 stdin=subprocess.DEVNULL, timeout=20)
         check(result.returncode == 1, "%s: exit %d" % (what, result.returncode))
-        check(result.stderr.splitlines()[:2] == lines, "%s said %r" % (what, result.stderr))
+        # In the first seconds of a minute blax waits for the game's date check, and may
+        # say so.
+        said = [line for line in result.stderr.splitlines()
+                if line != "blax: the new filebase is ready; the game starts in a few seconds ..."]
+        check(said[:2] == lines, "%s said %r" % (what, result.stderr))
+    made = set(os.listdir(os.path.join(base, "new")))
+    check(set(FILEBASE + DATA) <= made, "blax --window made %s" % sorted(made))
+    # The XDG data home blax had to make is private; the folder above it is not.
+    share = os.path.join(base, ".local", "share")
+    check(os.stat(share).st_mode & 0o777 == 0o700, "~/.local/share was made with mode %o"
+          % (os.stat(share).st_mode & 0o777))
+    check(os.stat(os.path.dirname(share)).st_mode & 0o777 != 0o700, "~/.local was made 0700")
 
 
 # --- 2. refusals -------------------------------------------------------------------------
@@ -198,6 +267,15 @@ def check_refusals(prefix, base):
     broken = os.path.join(base, "broken-prefix")
     shutil.copytree(prefix, broken, symlinks=True)
     os.remove(os.path.join(broken, "share/blax/BIFACTRS.DAT"))
+    # An installation of the package blax alone: no window module, no blaxexport.
+    bare = os.path.join(base, "bare-prefix")
+    shutil.copytree(prefix, bare, symlinks=True)
+    for module in glob.glob(os.path.join(bare, "lib", "**", MODULE), recursive=True):
+        os.remove(module)
+    os.remove(os.path.join(bare, "bin", "blaxexport"))
+    hidden = os.path.join(base, "hidden")
+    os.mkdir(hidden, 0o700)
+    os.chmod(hidden, 0o700)
     new = os.path.join(base, "new")
 
     # (what, program, arguments, environment, exit code, the message on standard error)
@@ -208,6 +286,9 @@ def check_refusals(prefix, base):
          "blax: cannot use %s as the game directory: it is not a directory\n" % afile),
         ("a directory that cannot be written in", blax, ["--dir", locked], {}, 1,
          "blax: cannot write in the game directory %s: Permission denied\n" % locked),
+        ("a directory in a folder that may not be searched", blax,
+         ["--dir", hidden + "/blax"], {}, 1,
+         "blax: cannot use %s/blax as the game directory: Permission denied\n" % hidden),
         ("the default under XDG_DATA_HOME", blax, [], {"XDG_DATA_HOME": afile}, 1,
          "blax: cannot create the game directory %s/blax: Not a directory\n" % afile),
         ("the default under HOME", blax, [], {"HOME": afile}, 1,
@@ -225,7 +306,21 @@ def check_refusals(prefix, base):
         ("an installation without its factor table", os.path.join(broken, "bin", "blax"),
          ["--dir", new], {}, 1,
          "blax: the factor table BIFACTRS.DAT is not installed in %s/share/blax\n" % broken),
+        ("blax export without blax-export", os.path.join(bare, "bin", "blax"),
+         ["--dir", new, "export", "--list"], {}, 1,
+         "blax: blaxexport is not installed: install the package blax-export.\n"),
     ]
+    if os.path.isdir(os.path.join(prefix, "lib")):  # the window module is built
+        missing = "blax: the window front end is not installed: install the package blax-window,"
+        cases += [
+            ("blax --window without blax-window", os.path.join(bare, "bin", "blax"),
+             ["--dir", new, "--window"], {}, 1,
+             missing + "\nblax: or start blax without --window to play in the terminal.\n"),
+            ("BLAX_FRONTEND=window without blax-window", os.path.join(bare, "bin", "blax"),
+             ["--dir", new], {"BLAX_FRONTEND": "window"}, 1,
+             missing + "\nblax: or start blax with BLAX_FRONTEND=terminal to play in the "
+             "terminal.\n"),
+        ]
     failures = []
     for what, program, args, env, code, message in cases:
         before = files_under(base, True)
@@ -233,7 +328,7 @@ def check_refusals(prefix, base):
         environment.update({"HOME": home}, **env)
         result = subprocess.run([program] + args, cwd=base, env=environment, capture_output=True,
                                 text=True, stdin=subprocess.DEVNULL, timeout=20,
-                                preexec_fn=who if program == blax and locked in args else None)
+                                preexec_fn=who if set(args) & {locked, hidden + "/blax"} else None)
         made = sorted(files_under(base, True) - before) + sorted(files_under(home, True))
         if result.returncode != code:
             failures.append("%s: exit %d, not %d" % (what, result.returncode, code))
@@ -302,7 +397,7 @@ def first_start(inst, base, home, game_dir):
         t.keys("Escape")
         t.wait_for("Finished")
         t.keys("Enter")
-        check(t.exit_status() == 0, "blax did not end with exit code 0 after Esc")
+        check(t.exit_status() == 1, "blax did not end with exit code 1 after Esc")
         message = "blax: no filebase was made in %s, so the game was not started" % game_dir
         wait_said(t, message)
     finally:
@@ -395,6 +490,7 @@ def staged(cmake, build, source, version, base):
     check_manual_pages(inst, version,
                        lambda p: ["-l", os.path.join(prefix, "share/man/man6/%s.6.gz" % p)])
     check_refusals(prefix, os.path.join(base, "refusals"))
+    check_packages_named(inst, base, True, True)
     if tmux_missing():
         print("tmux not found: the terminal runs are skipped")
         return SKIP
@@ -408,15 +504,44 @@ def staged(cmake, build, source, version, base):
     return 0
 
 
+def check_packages_named(inst, base, window, export):
+    """blax without blax-window or blax-export names the package that --window or export
+    needs; with blax-export, export reads the game directory's journal."""
+    blax = os.path.join(inst.bin, "blax")
+    game_dir = os.path.join(base, "named", "blax")
+    env = {k: v for k, v in os.environ.items() if k not in UNSET}
+    cases = [(["export", "--list"], 1,
+              "blaxexport: %s/BIJOURNL.DB: there is no such journal" % game_dir if export else
+              "blax: blaxexport is not installed: install the package blax-export.")]
+    if not window:
+        cases.append((["--window"], 1, "blax: the window front end is not installed: "
+                      "install the package blax-window,"))
+    for args, code, message in cases:
+        result = subprocess.run([blax, "--dir", game_dir] + args, cwd=base, env=env,
+                                capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                                timeout=20)
+        check(result.returncode == code and result.stderr.startswith(message),
+              "blax %s: exit %d, said %r" % (" ".join(args), result.returncode, result.stderr))
+    check(not os.path.exists(game_dir), "blax made %s" % game_dir)
+
+
 def package(bin_dir, data_dir, version, base):
     inst = Installation(bin_dir, data_dir)
-    check_manual_pages(inst, version, lambda p: ["6", p])
+    export = os.path.exists(os.path.join(bin_dir, "blaxexport"))
+    check_manual_pages(inst, version, lambda p: ["6", p],
+                       PROGRAMS if export else [p for p in PROGRAMS if p != "blaxexport"])
+    prefix = os.path.normpath(os.path.join(data_dir, "..", ".."))
+    check_documents(os.path.join(prefix, "share/doc/blax"))
+    check_copyright(os.path.join(prefix, "share/doc/blax/copyright"))
     # A package with the desktop entry has the window module in its own library folder.
-    if os.path.exists(os.path.join(data_dir, "..", "applications", "blax.desktop")):
+    window = os.path.exists(os.path.join(data_dir, "..", "applications", "blax.desktop"))
+    check_packages_named(inst, base, window, export)
+    if window:
         lib = os.path.normpath(os.path.join(bin_dir, "..", "lib"))
         found = glob.glob(os.path.join(lib, "blax", MODULE)) + glob.glob(
             os.path.join(lib, "*", "blax", MODULE))
         check(len(found) == 1, "the window module in %s/[triplet/]blax/: %s" % (lib, found))
+        check_desktop(prefix)
         check_window(inst, os.path.join(base, "window"))
     if tmux_missing():
         print("tmux not found: the terminal run is skipped")

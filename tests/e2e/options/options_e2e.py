@@ -23,7 +23,8 @@ def main():
     for program in programs:
         name = os.path.basename(program)
         cases = [
-            (("--version",), 0, "stdout", "%s %s\n" % (name, version)),
+            (("--version",), 0, "stdout", "%s %s\nCopyright" % (name, version)),
+            (("--version",), 0, "stdout", "Licence GPL-3.0-or-later"),
             (("--help",), 0, "stdout", "usage: %s" % name),
             (("--no-such-option",), 2, "stderr", "--no-such-option"),
         ]

@@ -75,7 +75,7 @@ def without_module(blax31, module):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "BLAX_FRONTEND")}
         env["LD_LIBRARY_PATH"] = folder
-        missing = "BLAX31: the window front end is not installed (blax-window.so is missing)."
+        missing = "BLAX31: blax-window.so is missing: install the package blax-window."
         cases = [
             ("nothing where it belongs", ["./BLAX31", "--window"], {},
              [missing, "BLAX31: to play in the terminal, start it without --window."]),
