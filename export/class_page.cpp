@@ -356,7 +356,7 @@ th, td { border: 1px solid #999; padding: .2em .5em; text-align: left; }
 .final { border: 2px solid #111; padding: .3em .8em; display: inline-block; }
 .final h3 { margin: .2em 0; letter-spacing: .1em; }
 .charts { display: flex; flex-wrap: wrap; gap: .8em; }
-figure.chart { margin: 0; width: 22em; }
+figure.chart { margin: 0; width: 18em; }
 figure.chart figcaption { font-weight: bold; font-size: .9em; }
 svg.chart { width: 100%; height: auto; }
 svg.chart text { font-size: 11px; fill: #222; }
