@@ -99,6 +99,8 @@ void readAreas(sql::Database& db, ClassView& view) {
   }
   JournalReader reader(db);
   for (const AreaExport& a : collectAreas(reader, std::nullopt)) {
+    // A market row edited to more stores than an area holds is left out, not read past.
+    if (a.market.storeCount < 1 || a.market.storeCount > 4) continue;
     ClassArea area;
     area.source = a;
     area.debrief = debriefOf(a);

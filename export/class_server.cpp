@@ -85,6 +85,11 @@ bool sameToken(std::string_view given, std::string_view wanted) {
   return diff == 0;
 }
 
+bool localHost(const std::string& host, int port) {
+  const std::string p = ":" + std::to_string(port);
+  return host == "127.0.0.1" + p || host == "localhost" + p || host == "[::1]" + p;
+}
+
 void refuse(httplib::Response& res, int status, const std::string& text) {
   res.status = status;
   res.set_content(text + "\n", "text/plain; charset=utf-8");
@@ -179,6 +184,12 @@ void ClassServer::Impl::routes() {
     if (req.method != "GET") {
       res.set_header("Allow", "GET");
       refuse(res, 405, "Only GET is answered here.");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // Without a token only this machine's own names are answered to, so that a web page
+    // elsewhere cannot reach the loopback through a name of its own (DNS rebinding).
+    if (options.token.empty() && !localHost(req.get_header_value("Host"), port)) {
+      refuse(res, 403, "This page is served to this machine's own addresses only.");
       return httplib::Server::HandlerResponse::Handled;
     }
     if (!options.token.empty() &&

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <regex>
 #include <set>
@@ -17,6 +20,10 @@
 #include "journal/journal.h"
 #include "tests/export/journal_fixture.h"
 #include "tests/game/game_fixture.h"
+
+// Under LeakSanitizer: fontconfig, which cairo asks for the debrief's fonts, keeps its
+// configuration until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace blax {
 namespace {
@@ -257,6 +264,65 @@ TEST_F(ClassJournalTest, TheServerAnswersOnlyGetWithItsToken) {
   server.stop();
   runner.join();
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{kJournalFile}));
+}
+
+std::size_t threadCount() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+int connectIdle(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  return fd;
+}
+
+TEST_F(ClassJournalTest, TheLoopbackServerAnswersItsOwnNamesWithBoundedWorkers) {
+  ClassServerOptions options;
+  options.directory = dir.path();  // no journal yet
+  ClassServer server(options);
+  std::string error;
+  ASSERT_TRUE(server.bind(error)) << error;
+  std::thread runner([&] { server.run(); });
+  httplib::Client client("127.0.0.1", server.port());
+  const auto page = client.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("there is no journal BIJOURNL.DB here yet"), std::string::npos);
+  const std::string port = ":" + std::to_string(server.port());
+  for (const std::string& host :
+       std::vector<std::string>{"rebound.example" + port, "127.0.0.1", "127.0.0.1:1"}) {
+    const auto r = client.Get("/", {{"Host", host}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 403) << host;
+  }
+
+  // Connections that send nothing take no thread of their own, are closed after the
+  // keep-alive time, and a request still gets its answer meanwhile.
+  const std::size_t threads = threadCount();
+  std::vector<int> idle;
+  for (int i = 0; i < 12; ++i) idle.push_back(connectIdle(server.port()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(threadCount(), threads);
+  httplib::Client other("127.0.0.1", server.port());
+  other.set_read_timeout(20, 0);
+  const auto waited = other.Get("/version");
+  ASSERT_TRUE(waited);
+  EXPECT_EQ(waited->body, "none");
+  for (const int fd : idle) {
+    timeval limit{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    char c = 0;
+    EXPECT_EQ(::recv(fd, &c, 1, 0), 0);  // closed by the server, not timed out here
+    ::close(fd);
+  }
+  server.stop();
+  runner.join();
 }
 
 }  // namespace

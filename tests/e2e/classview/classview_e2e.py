@@ -201,6 +201,11 @@ def main():
         except NoAlertPresentException:
             pass
 
+        # Nothing of the page was blocked by its own Content-Security-Policy.
+        blocked = [e["message"] for e in driver.get_log("browser")
+                   if "Content Security Policy" in e["message"]]
+        check(not blocked, "the page breaks its own policy: %s" % blocked)
+
         # A period end arrives without a reload.
         driver.execute_script("window.blaxMark = 42")
         started = time.time()
