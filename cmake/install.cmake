@@ -4,14 +4,11 @@
 # documents. cmake/package.cmake packs the same files.
 add_subdirectory(docs/man)
 
-foreach(program BLAX31 blaxinit blaxsim blaxexport blax)
+foreach(program BLAX31 blaxinit blaxsim blaxexport blaxclass blax)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
-if(TARGET blaxclass)  # the class view, beside blaxexport: the same journal, in a browser
-  install(TARGETS blaxclass RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
 
 if(TARGET blax_factors)
   install(FILES ${PROJECT_BINARY_DIR}/data/BIFACTRS.DAT DESTINATION ${BLAX_INSTALL_DATADIR})
