@@ -1,7 +1,9 @@
 #include "export/class_server.h"
 
 #include <httplib.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -95,6 +97,51 @@ void refuse(httplib::Response& res, int status, const std::string& text) {
   res.set_content(text + "\n", "text/plain; charset=utf-8");
 }
 
+constexpr auto kMakingLimit = std::chrono::seconds(30);
+
+// Makes the debrief (the PDF by cairo, or the workbook) in a child process, in a private
+// folder of the temporary folder that is removed again: the fonts and buffers of the making
+// stay out of the server's memory, and a file that takes too long is given up.
+std::string madeApart(const ClassArea& area, bool pdf, std::string& error) {
+  std::error_code ec;
+  std::string folder = (std::filesystem::temp_directory_path(ec) / "blaxclass-XXXXXX").string();
+  if (ec || ::mkdtemp(folder.data()) == nullptr) {
+    error = "no private folder can be made in the temporary folder";
+    return {};
+  }
+  const std::filesystem::path file = std::filesystem::path(folder) / (pdf ? "a.pdf" : "a.xlsx");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string why;
+    const bool ok =
+        pdf ? writeDebriefPdf(file, area.debrief, why) : writeWorkbook(file, {area.source}, why);
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = -1;
+  if (child > 0) {
+    const auto until = std::chrono::steady_clock::now() + kMakingLimit;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        status = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  std::string bytes;
+  if (child < 0 || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = child < 0 ? "no process could be started" : "it could not be written";
+  } else {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) error = "it could not be read back";
+  }
+  std::filesystem::remove_all(folder, ec);
+  return bytes;
+}
+
 }  // namespace
 
 std::string newClassToken() {
@@ -116,8 +163,6 @@ struct ClassServer::Impl {
   int port = 0;
   std::mutex mutex;
   std::shared_ptr<const Built> built;
-  std::filesystem::path scratch;  // a private folder for the debriefs being made
-  std::atomic<unsigned> made{0};
 
   std::shared_ptr<const Built> current() {
     std::lock_guard<std::mutex> lock(mutex);
@@ -136,29 +181,14 @@ struct ClassServer::Impl {
     return built;
   }
 
-  // A debrief file of one area, made in the private folder and read back; nullopt when the
-  // area has no market, `error` set when the file could not be made.
-  std::optional<std::string> made_file(char area, bool pdf, std::string& error) {
+  // A debrief file of one area, made and read back; nullopt when the area has no market,
+  // `error` set when the file could not be made.
+  std::optional<std::string> debriefFile(char area, bool pdf, std::string& error) {
     const auto b = current();
-    const ClassArea* found = nullptr;
     for (const ClassArea& a : b->view.areas) {
-      if (a.debrief.areaLetter == area) found = &a;
+      if (a.debrief.areaLetter == area) return madeApart(a, pdf, error);
     }
-    if (found == nullptr) return std::nullopt;
-    const std::filesystem::path file =
-        scratch / ("debrief-" + std::to_string(made.fetch_add(1)) + (pdf ? ".pdf" : ".xlsx"));
-    const bool ok = pdf ? writeDebriefPdf(file, found->debrief, error)
-                        : writeWorkbook(file, {found->source}, error);
-    std::string bytes;
-    if (ok) {
-      std::ifstream in(file, std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(in), {});
-      if (!in && !in.eof()) error = "the file could not be read back";
-    }
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-    if (!ok || !error.empty()) return std::string();
-    return bytes;
+    return std::nullopt;
   }
 
   void routes();
@@ -231,7 +261,7 @@ void ClassServer::Impl::routes() {
                const char area = req.matches[1].str()[0];
                const bool pdf = req.matches[2].str() == "debrief.pdf";
                std::string error;
-               const auto bytes = made_file(area, pdf, error);
+               const auto bytes = debriefFile(area, pdf, error);
                if (!bytes) return refuse(res, 404, "This market area has no market.");
                if (!error.empty()) return refuse(res, 500, "The file could not be made: " + error);
                const std::string name =
@@ -250,21 +280,9 @@ ClassServer::ClassServer(ClassServerOptions options) : impl_(std::make_unique<Im
   impl_->routes();
 }
 
-ClassServer::~ClassServer() {
-  if (!impl_->scratch.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(impl_->scratch, ec);
-  }
-}
+ClassServer::~ClassServer() = default;
 
 bool ClassServer::bind(std::string& error) {
-  std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "blaxclass-XXXXXX").string();
-  if (ec || ::mkdtemp(pattern.data()) == nullptr) {
-    error = "no private folder can be made for the debriefs in the temporary folder";
-    return false;
-  }
-  impl_->scratch = pattern;
   const int port = impl_->options.port;
   if (port == 0) {
     impl_->port = impl_->server.bind_to_any_port(impl_->options.address);

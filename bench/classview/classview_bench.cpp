@@ -1,9 +1,9 @@
 // The class view's figures: the page of a folder with seven 26-period 4-store markets, served
 // (as every request after the first gets it) and built afresh (as the first request after a
-// period end does), against 50 ms and 300 KB; blaxclass idle, its CPU time over five seconds
-// and its memory against 20 MB; and the time from a period end to the new areas arriving,
-// which with the page's one-second poll is the most it waits, against 2 s. The ratios are
-// printed after the runs.
+// period end does), against 50 ms and 300 KB; blaxclass idle after serving the page and a
+// debrief of each kind, its CPU time over five seconds and its memory against 20 MB; and the
+// time from a period end to the new areas arriving, which with the page's one-second poll is
+// the most it waits, against 2 s. The ratios are printed after the runs.
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -189,7 +189,10 @@ void BM_ServerIdle(benchmark::State& state) {
     Program program(sevenMarkets().path);
     if (program.port == 0) return state.SkipWithError("blaxclass did not start");
     httplib::Client client("127.0.0.1", program.port);
-    for (int i = 0; i < 20; ++i) client.Get("/");  // the page served, its memory in use
+    // The page served, and a debrief of each kind made: their memory in use.
+    for (int i = 0; i < 20; ++i) client.Get("/");
+    client.Get("/area/A/debrief.pdf");
+    client.Get("/area/B/workbook.xlsx");
     client.stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const double before = program.cpuSeconds();
@@ -248,8 +251,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
               << seconds_["BM_PageBuiltAfterAChange"] / kPageSeconds << "\n"
               << "page size / 300 KB: " << counters_["page_bytes"] / kPageBytes << "\n"
               << "idle CPU over 5 s / 5 s: " << counters_["idle_cpu_seconds_in_5s"] / 5.0 << "\n"
-              << "idle memory (RSS) / 20 MB: " << counters_["rss_bytes"] / kIdleBytes
-              << " (peak " << counters_["peak_rss_bytes"] / kIdleBytes << ")\n"
+              << "idle memory (RSS) / 20 MB: " << counters_["rss_bytes"] / kIdleBytes << " (peak "
+              << counters_["peak_rss_bytes"] / kIdleBytes << ")\n"
               << "update after a period end (slowest, plus the 1 s poll) / 2 s: "
               << (counters_["slowest_seconds"] + kPollSeconds) / kUpdateSeconds << "\n";
   }
