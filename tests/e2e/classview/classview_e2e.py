@@ -117,6 +117,19 @@ def chart_values(driver, area, measure):
             [float(v) for v in l.get_attribute("data-values").split()] for l in lines}
 
 
+def accessible(driver, axe, what):
+    """An accessibility pass by axe-core: no serious or critical violation."""
+    with open(axe, encoding="utf-8") as f:
+        driver.execute_script(f.read())
+    driver.set_script_timeout(60)
+    result = driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "axe.run(document).then(r => done(r.violations.map("
+        "v => [v.id, v.impact, v.nodes.length])), e => done([['error', String(e), 0]]));")
+    serious = [v for v in result if v[1] in ("serious", "critical") or v[0] == "error"]
+    check(not serious, "accessibility violations of %s: %s" % (what, serious))
+
+
 def wait_for(driver, condition, seconds, what):
     end = time.time() + seconds
     while time.time() < end:
@@ -224,18 +237,13 @@ def main():
         png = driver.get_screenshot_as_png()
         check(png[:8] == b"\x89PNG\r\n\x1a\n" and len(png) > 20000, "the screenshot")
 
-        # Accessibility: no serious or critical violation.
-        with open(axe, encoding="utf-8") as f:
-            driver.execute_script(f.read())
-        driver.set_script_timeout(60)
-        result = driver.execute_async_script(
-            "const done = arguments[arguments.length - 1];"
-            "axe.run(document).then(r => done(r.violations.map("
-            "v => [v.id, v.impact, v.nodes.length])), e => done([['error', String(e), 0]]));")
-        serious = [v for v in result if v[1] in ("serious", "critical") or v[0] == "error"]
-        check(not serious, "accessibility violations: %s" % serious)
+        accessible(driver, axe, "the class page")
 
-        # Printed on A4: the links are left out, the page fits A4 sheets.
+        # Printed: the links are left out, and the page prints on A4 sheets.
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        shown = [e.is_displayed() for e in driver.find_elements("css selector", ".links")]
+        check(shown and not any(shown), "the links are printed")
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
         from selenium.webdriver.common.print_page_options import PrintOptions
         print_options = PrintOptions()
         print_options.page_width, print_options.page_height = 21.0, 29.7
@@ -252,6 +260,7 @@ def main():
         periods = [th.text for th in driver.find_elements(
             "css selector", "#store-3 tbody th")]
         check(periods == ["1", "2", "3", "4"], "decision periods of store 3: %s" % periods)
+        accessible(driver, axe, "the decisions page")
 
         # Only GET, and nothing that names a file.
         status, _ = http(server.url, "POST")
