@@ -86,7 +86,8 @@ def browser():
     profile = tempfile.mkdtemp(prefix="blaxclass-chromium-")
     for flag in ("--headless", "--disable-gpu", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--user-data-dir=" + profile, "--window-size=1280,1600"):
+                 "--disable-sync", "--disable-dev-shm-usage", "--user-data-dir=" + profile,
+                 "--window-size=1280,1600"):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
