@@ -266,6 +266,13 @@ std::string chartSvg(const Debrief& d, Measure m) {
 std::string classAreasHtml(const ClassView& view, std::string_view query) {
   std::string out;
   out.reserve(16384 * (view.areas.size() + 1));
+  if (!view.areas.empty()) {
+    out += "<nav class=\"areas\" aria-label=\"Market areas\">";
+    for (const ClassArea& a : view.areas) {
+      out += "<a href=\"#" + areaId(a.debrief) + "\">Area " + a.debrief.areaLetter + "</a> ";
+    }
+    out += "</nav>\n";
+  }
   out += "<p class=\"written\" id=\"written\">";
   out += view.lastWritten.empty() ? std::string("The journal has not been written yet.")
                                   : "The journal was last written at " + view.lastWritten + ".";
@@ -281,11 +288,8 @@ std::string classAreasHtml(const ClassView& view, std::string_view query) {
 
 std::string classPageHtml(const ClassView& view, std::string_view query) {
   std::string out = pageHead("BLAX: the class", query);
-  out += "<body>\n<header><h1>BLAX: the class</h1><nav aria-label=\"Market areas\">";
-  for (const ClassArea& a : view.areas) {
-    out += "<a href=\"#" + areaId(a.debrief) + "\">Area " + a.debrief.areaLetter + "</a> ";
-  }
-  out += "</nav></header>\n<main id=\"areas\" data-version=\"" + escapeHtml(view.version) + "\">\n";
+  out += "<body>\n<header><h1>BLAX: the class</h1></header>\n<main id=\"areas\" data-version=\"" +
+         escapeHtml(view.version) + "\">\n";
   out += classAreasHtml(view, query);
   out += "</main>\n</body>\n</html>\n";
   return out;
@@ -340,7 +344,7 @@ std::string classStyleSheet() {
   std::string css = R"(body { font-family: "DejaVu Sans", Verdana, sans-serif; margin: 1em;
   color: #111; background: #fff; }
 h1 { font-size: 1.5em; margin: 0 0 .3em; }
-header nav a { margin-right: .6em; }
+nav.areas a { margin-right: .6em; }
 a { color: #0b4f8a; }
 .written { color: #333; }
 .problem { font-weight: bold; color: #8a1c00; }
@@ -364,7 +368,7 @@ svg.chart text { font-size: 11px; fill: #222; }
 @media print {
   @page { size: A4 portrait; margin: 12mm; }
   body { margin: 0; font-size: 9pt; }
-  header nav, .links { display: none; }
+  nav, .links { display: none; }
   a { color: inherit; text-decoration: none; }
   .area { break-inside: avoid; page-break-inside: avoid; }
   .charts { gap: 2mm; }

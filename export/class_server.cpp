@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -284,18 +285,27 @@ ClassServer::~ClassServer() = default;
 
 bool ClassServer::bind(std::string& error) {
   const int port = impl_->options.port;
+  errno = 0;
   if (port == 0) {
     impl_->port = impl_->server.bind_to_any_port(impl_->options.address);
   } else {
     impl_->port = impl_->server.bind_to_port(impl_->options.address, port) ? port : -1;
   }
-  if (impl_->port <= 0) {
-    error = "cannot listen on " + impl_->options.address +
-            (port == 0 ? std::string() : " port " + std::to_string(port)) +
-            ": the address is not this machine's, or the port is in use";
-    return false;
+  if (impl_->port > 0) return true;
+  const int why = errno;
+  error = "cannot listen on " + impl_->options.address +
+          (port == 0 ? std::string() : " port " + std::to_string(port)) + ":\n  ";
+  switch (why) {
+    case EADDRINUSE:
+      error += "the port is in use (another program serves it)";
+      break;
+    case EACCES:
+      error += "a port below 1024 needs the administrator's rights";
+      break;
+    default:
+      error += "this is not an address of this machine";
   }
-  return true;
+  return false;
 }
 
 int ClassServer::port() const { return impl_->port; }

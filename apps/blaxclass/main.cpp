@@ -22,20 +22,23 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: blaxclass [--dir DIR] [--port N] [--listen ADDR] [--periods N]\n"
     "\n"
-    "Serves a web page of every market area in the game folder's journal (BIJOURNL.DB):\n"
-    "the stores, their managers, net worth and rank, who has committed this period, and\n"
-    "charts of sales, net profit, net worth and market share. The page follows the game\n"
-    "as it is played; each area links to its debrief (PDF, workbook) and its decisions.\n"
-    "It only reads the journal, and never writes to the folder.\n"
+    "Serves a web page of every market area in the game folder's journal\n"
+    "(BIJOURNL.DB): the stores, their managers, net worth and rank, who has\n"
+    "committed this period, and charts of sales, net profit, net worth and market\n"
+    "share. The page follows the games as they are played; each area links to its\n"
+    "debrief (PDF, workbook) and its decisions. The journal is only read: nothing\n"
+    "is written to the folder.\n"
     "\n"
     "options:\n"
     "  --dir DIR      the game folder (default: the current directory)\n"
     "  --port N       the port to serve on, 1..65535 (default: a free one)\n"
-    "  --listen ADDR  serve the address ADDR of this machine (0.0.0.0: every one), for\n"
-    "                 the class network; the printed address then holds a token that\n"
-    "                 every request needs (default: this machine only, 127.0.0.1)\n"
-    "  --periods N    the class plays markets of N periods, 9..26 (the game's --periods):\n"
-    "                 a market of that length shows \"of N\", the others \"of ?\"\n"
+    "  --listen ADDR  serve the address ADDR of this machine (0.0.0.0: all of\n"
+    "                 them) for the class network; the printed address then\n"
+    "                 holds a token that every request needs (default: this\n"
+    "                 machine only, 127.0.0.1, without a token)\n"
+    "  --periods N    the class plays markets of N periods, 9..26, as the game\n"
+    "                 was told with --periods N: a market of that length shows\n"
+    "                 \"of N\", the others \"of ?\"\n"
     "  --help         show this text\n"
     "  --version      show the version\n";
 
@@ -122,8 +125,8 @@ int main(int argc, char** argv) {
     std::cerr << "blaxclass: " << error << "\n";
     return 1;
   }
-  std::cout << "The class view is at " << printable(server.url(), address) << "\n"
-            << "(Ctrl+C ends it.)" << std::endl;
+  std::cout << "The class view is served at this address (Ctrl+C ends it):\n"
+            << printable(server.url(), address) << std::endl;
   std::thread watcher([&] {
     int signal = 0;
     sigwait(&ending, &signal);

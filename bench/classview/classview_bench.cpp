@@ -116,9 +116,15 @@ struct Program {
       ::_exit(127);
     }
     ::close(out[1]);
-    std::string line;
+    std::string line;  // the second one, the address
     char c = 0;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    for (int lines = 0; lines < 2 && ::read(out[0], &c, 1) == 1;) {
+      if (c == '\n') {
+        ++lines;
+      } else if (lines == 1) {
+        line += c;
+      }
+    }
     ::close(out[0]);
     std::smatch m;
     if (std::regex_search(line, m, std::regex(":([0-9]+)/"))) port = std::stoi(m[1]);

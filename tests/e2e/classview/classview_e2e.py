@@ -2,6 +2,8 @@
 """blaxclass in a real browser (headless Chromium driven by Selenium) over a folder whose
 journal is being written as the test plays: area A being played (one store committed), area
 B played to its end, a manager's name planted as <script>alert(1)</script> with SQL.
+Wrong options each get one clear line and exit code 2 (1 for a missing folder or an
+address that is not this machine's).
 
 The page shows every area's periods (of the length announced with --periods, or "of ?"), the
 stores by net worth with who committed, and the END OF GAME ranking of the finished market;
@@ -18,6 +20,7 @@ import base64
 import os
 import re
 import shutil
+import socket
 import sqlite3
 import subprocess
 import sys
@@ -57,11 +60,13 @@ class Server:
     def __init__(self, program, args):
         self.p = subprocess.Popen([program] + args, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE, text=True)
-        line = self.p.stdout.readline()
-        m = re.match(r"The class view is at (http://\S+)$", line.strip())
-        check(m is not None, "no address printed: %r %s" % (line, self.p.stderr.read()
-                                                              if self.p.poll() else ""))
-        self.url = m.group(1)
+        lines = [self.p.stdout.readline(), self.p.stdout.readline()]
+        check(lines[0] == "The class view is served at this address (Ctrl+C ends it):\n" and
+              re.fullmatch(r"http://\S+\n", lines[1]) is not None,
+              "no address printed: %r %s" % (lines, self.p.stderr.read()
+                                             if self.p.poll() else ""))
+        check(all(len(line) <= 81 for line in lines), "a line wider than 80 columns: %r" % lines)
+        self.url = lines[1].strip()
 
     def stop(self):
         self.p.terminate()
@@ -94,6 +99,40 @@ def browser():
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
     driver.set_page_load_timeout(30)
     return driver, profile
+
+
+def options(blaxclass, folder):
+    """Wrong options and places: a clear line each, within 80 columns, and the exit code."""
+    taken = socket.socket()
+    taken.bind(("127.0.0.1", 0))
+    taken.listen(1)
+    cases = [
+        (["--bogus"], 2, "blaxclass: unknown option: --bogus"),
+        (["--port"], 2, "blaxclass: --port needs a value"),
+        (["--port", "0"], 2, "blaxclass: --port must be a number 1..65535, not '0'"),
+        (["--port", "70000"], 2, "blaxclass: --port must be a number 1..65535, not '70000'"),
+        (["--port", "80x"], 2, "blaxclass: --port must be a number 1..65535, not '80x'"),
+        (["--periods", "8"], 2, "blaxclass: --periods must be a whole number 9..26, not '8'"),
+        (["--dir", os.path.join(folder, "none")], 1, "blaxclass: %s: there is no such folder"
+         % os.path.join(folder, "none")),
+        (["--dir", folder, "--listen", "192.0.2.1"], 1, "blaxclass: cannot listen on 192.0.2.1"),
+        (["--dir", folder, "--port", str(taken.getsockname()[1])], 1,
+         "blaxclass: cannot listen on 127.0.0.1 port %d:\n  the port is in use"
+         % taken.getsockname()[1]),
+    ]
+    for args, code, first in cases:
+        r = subprocess.run([blaxclass] + args, capture_output=True, text=True, timeout=20)
+        lines = r.stderr.splitlines()
+        check(r.returncode == code and r.stderr.startswith(first),
+              "%s: exit %d, %r" % (args, r.returncode, r.stderr))
+        check(all(len(line) <= 80 for line in lines), "%s: a line over 80 columns" % args)
+        check(r.stdout == "", "%s: wrote to standard output" % args)
+    usage = subprocess.run([blaxclass, "--help"], capture_output=True, text=True, timeout=20)
+    check(usage.returncode == 0 and all(o in usage.stdout for o in
+                                        ("--dir", "--port", "--listen", "--periods")),
+          "--help lists the options")
+    check(all(len(line) <= 80 for line in usage.stdout.splitlines()), "--help over 80 columns")
+    taken.close()
 
 
 def journal_figures(folder, area, column):
@@ -152,6 +191,7 @@ def main():
         print("chromium, chromium-driver or the factor file is missing: skipped")
         return SKIP
     folder = tempfile.mkdtemp(prefix="blaxclass-e2e-")
+    options(blaxclass, folder)
     journal = Journal(helper, folder, factors)
     journal.do("start B 9 Eve Fay")
     journal.do("play B 9")
