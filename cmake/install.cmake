@@ -7,16 +7,16 @@
 #           and the documents (package blax)
 #   window  the window front end's module, the desktop entry, the icons and the software
 #           centre's listing (package blax-window)
-#   export  blaxexport and its manual page (package blax-export)
+#   export  blaxexport, blaxclass and their manual pages (package blax-export)
 # A plain `cmake --install` installs all three.
-set(BLAX_EXPORT_PROGRAMS blaxexport)
+set(BLAX_EXPORT_PROGRAMS blaxexport blaxclass)
 # Installed with --strip (as cpack installs), the programs lose the compilers' .comment too.
 if(CMAKE_STRIP AND NOT CMAKE_STRIP MATCHES "strip[.]sh$")
   set(CMAKE_STRIP ${PROJECT_SOURCE_DIR}/cmake/strip.sh CACHE FILEPATH "strip, as Debian strips" FORCE)
 endif()
 add_subdirectory(docs/man)
 
-foreach(program BLAX31 blaxinit blaxsim blaxexport blax)
+foreach(program BLAX31 blaxinit blaxsim blaxexport blaxclass blax)
   if(TARGET ${program})
     set(component game)
     if(program IN_LIST BLAX_EXPORT_PROGRAMS)

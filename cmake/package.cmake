@@ -5,7 +5,8 @@
 #                                     data, the manual pages and the documents
 #   blax-window_<version>_<arch>.deb  the window front end (SDL2), its desktop entry, icons
 #                                     and software-centre listing
-#   blax-export_<version>_<arch>.deb  blaxexport (cairo, libxlsxwriter) and its manual page
+#   blax-export_<version>_<arch>.deb  blaxexport and blaxclass (cairo, libxlsxwriter,
+#                                     cpp-httplib) and their manual pages
 # So a terminal user's machine takes no desktop library, and blax recommends the other two.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME blax)
@@ -79,5 +80,6 @@ four managers at one keyboard.
 
 This package holds blaxexport, which writes a whole game from the market
 journal that the game keeps: CSV files, a workbook with a chart per market,
-and a class report for the debrief as a PDF or as plain text.")
+and a class report for the debrief as a PDF or as plain text; and blaxclass,
+which serves a live view of every market of a class folder to a web browser.")
 include(CPack)

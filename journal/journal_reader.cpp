@@ -209,4 +209,14 @@ std::vector<JournalComputation> JournalReader::lineage(std::int64_t marketId) {
   return line;
 }
 
+std::vector<int> JournalReader::committedStores(std::int64_t sessionId, int period) {
+  std::vector<int> stores;
+  sql::Statement s(*db_,
+                   "SELECT DISTINCT store FROM commits WHERE session_id = ? AND period = ?"
+                   " AND store BETWEEN 1 AND 4 ORDER BY store");
+  s.bind(1, sessionId).bind(2, period);
+  while (s.step()) stores.push_back(static_cast<int>(s.integer(0)));
+  return stores;
+}
+
 }  // namespace blax

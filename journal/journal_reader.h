@@ -86,6 +86,8 @@ class JournalReader {
   // the journal kept none for it (a journal of version 1 kept none at all) or they are
   // damaged.
   std::optional<WorkingValues> workingValues(const JournalComputation& computation);
+  // The stores that committed their decisions for `period` in the session, in store order.
+  std::vector<int> committedStores(std::int64_t sessionId, int period);
 
  private:
   JournalReader(std::unique_ptr<sql::Database> owned)

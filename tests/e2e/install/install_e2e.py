@@ -34,8 +34,8 @@ sys.dont_write_bytecode = True  # keep the source tree clean of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from blax_terminal import SKIP, Terminal, check, tmux_missing  # noqa: E402
 
-PROGRAMS = ["BLAX31", "blaxinit", "blaxsim", "blaxexport", "blax"]
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+PROGRAMS = ["BLAX31", "blaxinit", "blaxsim", "blaxexport", "blaxclass", "blax"]
 MODULE = "blax-window.so"
 FILEBASE = ["BISYSLOG.DAT", "BI0LG.DAT", "BI0DR.DAT", "BI0SD.DAT", "BI0LD.DAT"]
 DATA = ["BIFACTRS.DAT", "blax31x.PCX"]
