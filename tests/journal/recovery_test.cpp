@@ -315,13 +315,13 @@ TEST_F(RecoveryTest, AJournalWriteThatFailsIsToldOnceAndTheSaveStillSaves) {
             kPlayed, throughVfs);
   p.game.observeTurns(&fills);
   EXPECT_EQ(p.run(), 0);
-  // The journal kept the periods up to the failure, and how the session ended.
+  // The journal caught up once the disk had room again, and kept how the session ended.
   sqlite3* h = nullptr;
   sqlite3_open_v2((killed.path() / kJournalFile).c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(h, "SELECT max(computation) FROM computations", -1, &q, nullptr);
+  sqlite3_prepare_v2(h, "SELECT group_concat(computation, ' ') FROM computations", -1, &q, nullptr);
   ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(q, 0), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "0 1 2 3 4");
   sqlite3_finalize(q);
   sqlite3_close(h);
   Program reference(saved.path(), newMarketKeys() + periods(4) + " Esc y y", kPlayed);
