@@ -79,14 +79,14 @@ JournalSession sessionOf(const sql::Statement& s) {
 }  // namespace
 
 std::unique_ptr<JournalReader> JournalReader::open(const std::filesystem::path& path,
-                                                   std::string& error) {
+                                                   std::string& error, const std::string& vfs) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     error = path.string() + ": there is no such journal";
     return nullptr;
   }
   try {
-    auto db = std::make_unique<sql::Database>(path, SQLITE_OPEN_READONLY);
+    auto db = std::make_unique<sql::Database>(path, SQLITE_OPEN_READONLY, vfs);
     db->exec("PRAGMA busy_timeout = 3000");
     const std::int64_t application = db->integer("PRAGMA application_id");
     const auto version = db->integer("PRAGMA user_version");

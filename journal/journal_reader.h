@@ -71,7 +71,9 @@ class JournalReader {
   int version();
   // Opens a journal file for reading only; nullptr, with `error` saying why, when it does not
   // exist, is not a journal, is damaged, or is of a later version than this program knows.
-  static std::unique_ptr<JournalReader> open(const std::filesystem::path& path, std::string& error);
+  // `vfs`: the SQLite VFS to read through, empty for the system's (tests give one that fails).
+  static std::unique_ptr<JournalReader> open(const std::filesystem::path& path, std::string& error,
+                                             const std::string& vfs = "");
 
   std::vector<JournalMarket> markets();
   std::optional<JournalMarket> market(std::int64_t id);
