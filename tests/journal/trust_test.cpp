@@ -250,29 +250,7 @@ TEST_F(TrustTest, FiguresOutOfRangeAreRefusedByTheTablesAndByTheReaders) {
 
 TEST_F(TrustTest, AHugeFigureInTheRecordsIsRefusedByTheReaders) {
   makeJournal(2);
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db().c_str(), &h), SQLITE_OK);
-  sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(h, "SELECT store_records FROM computations WHERE computation = 2", -1, &q,
-                     nullptr);
-  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
-  AreaSnapshot a;
-  a.storeCount = 2;
-  const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(q, 0));
-  a.storeRecords.assign(p, p + sqlite3_column_bytes(q, 0));
-  sqlite3_finalize(q);
-  StoreDetailRecord r = storeRecordOf(a, 2);
-  r.cash = Real6::fromDouble(1.7e38);
-  const auto bytes = r.encode();
-  std::copy(bytes.begin(), bytes.end(), a.storeRecords.begin() + StoreDetailRecord::kSize);
-  sqlite3_prepare_v2(h, "UPDATE computations SET store_records = ? WHERE computation = 2", -1, &q,
-                     nullptr);
-  sqlite3_bind_blob(q, 1, a.storeRecords.data(), static_cast<int>(a.storeRecords.size()),
-                    SQLITE_TRANSIENT);
-  ASSERT_EQ(sqlite3_step(q), SQLITE_DONE);
-  sqlite3_finalize(q);
-  sqlite3_close(h);
-
+  testing::setStoreCash(db(), 2, 2, 1.7e38);
   std::string error;
   auto reader = JournalReader::open(db(), error);
   ASSERT_NE(reader, nullptr) << error;
