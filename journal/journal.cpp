@@ -1,7 +1,10 @@
 #include "journal/journal.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <utility>
 
 #include "filebase/filebase.h"
+#include "filebase/shared_folder.h"
 #include "journal/fingerprint.h"
 #include "journal/recovery.h"
 #include "journal/schema.h"
@@ -25,11 +29,50 @@ namespace {
 enum class Verdict { kUsable, kDamaged, kLaterVersion, kUnavailable };
 
 constexpr int kBusyTimeoutMs = 3000;
-// Checkpoint the write-ahead log every 128 pages and cut it back afterwards, so a whole game
-// stays small on disk.
-constexpr const char* kSettings =
+// On a local disk: a write-ahead log, checkpointed every 128 pages and cut back afterwards, so
+// a whole game stays small on disk. Its index lives in memory shared on one machine, which a
+// file server cannot give: there, a rollback journal, each commit synced.
+constexpr const char* kLocalSettings =
     "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;"
     "PRAGMA wal_autocheckpoint = 128; PRAGMA journal_size_limit = 524288;";
+constexpr const char* kNetworkSettings =
+    "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;";
+
+// Applies the settings of the file system and says, for a network one, which mode the journal
+// keeps there (once, at opening).
+std::string applySettings(sql::Database& db, const FileSystemKind& fs) {
+  db.exec(fs.network ? kNetworkSettings : kLocalSettings);
+  if (!fs.network) return {};
+  const std::string mode = db.text("PRAGMA journal_mode");
+  return std::string(" The journal ") + kJournalFile + " is on a network disk (" +
+         std::string(fs.name) +
+         "): " + (mode == "wal" ? "write-ahead log kept" : "rollback journal") + " ...";
+}
+
+// In a folder shared with a group, the journal is made by this program, readable and writable
+// by the group whatever the umask: SQLite would make it for its creator alone, and gives its
+// log and index the journal's own mode. A link or any entry in the way is left to SQLite,
+// which refuses it.
+void makeSharedJournal(const std::filesystem::path& path, const FolderSharing& sharing) {
+  if (!sharing.shared) return;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  shareCreatedFile(fd, sharing);
+  ::close(fd);
+}
+
+// The journal's log and index, made by SQLite beside it, take the folder's group too.
+void shareJournalFiles(const std::filesystem::path& path, const FolderSharing& sharing) {
+  if (!sharing.shared) return;
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::path file = path;
+    file += suffix;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+      shareCreatedFile(file, sharing);
+    }
+  }
+}
 
 std::string systemNow() {
   const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -209,17 +252,28 @@ std::unique_ptr<MarketJournal> MarketJournal::open(const std::filesystem::path& 
                                                    JournalOptions options) {
   const std::filesystem::path path = directory / kJournalFile;
   const std::string busy = "PRAGMA busy_timeout = " + std::to_string(options.busyTimeoutMs);
+  const FolderSharing sharing = folderSharing(directory);
+  const FileSystemKind fs = fileSystemKind(directory);
+  // The journal is opened where it lies: a link put in its place is refused.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
   opening = JournalOpening{};
   std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    opening = {JournalOpening::Kind::kUnavailable,
+               std::string(" The journal ") + kJournalFile +
+                   " is a link: it is not used. Play goes on ...",
+               {}};
+    return nullptr;
+  }
   if (std::filesystem::exists(path, ec)) {
     Verdict verdict = Verdict::kUnavailable;
     int version = 0;
     std::string reason;
     try {
-      auto db = std::make_unique<sql::Database>(path, SQLITE_OPEN_READWRITE, options.vfs);
+      auto db = std::make_unique<sql::Database>(path, flags, options.vfs);
       verdict = inspect(*db, options.busyTimeoutMs, version, reason);
       if (verdict == Verdict::kUsable) {
-        db->exec(kSettings);
+        opening.message = applySettings(*db, fs);
         try {
           upgradeJournal(*db, version);
         } catch (const sql::SqlError& e) {
@@ -228,6 +282,7 @@ std::unique_ptr<MarketJournal> MarketJournal::open(const std::filesystem::path& 
           verdict = Verdict::kDamaged;
         }
         if (verdict == Verdict::kUsable) {
+          shareJournalFiles(path, sharing);
           auto journal =
               std::unique_ptr<MarketJournal>(new MarketJournal(std::move(db), directory, options));
           journal->markAbandonedSessions();
@@ -256,21 +311,25 @@ std::unique_ptr<MarketJournal> MarketJournal::open(const std::filesystem::path& 
   }
 
   try {
-    auto db = std::make_unique<sql::Database>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                              options.vfs);
+    makeSharedJournal(path, sharing);
+    auto db = std::make_unique<sql::Database>(path, flags | SQLITE_OPEN_CREATE, options.vfs);
     db->exec(busy);
-    db->exec(kSettings);
+    const std::string said = applySettings(*db, fs);
     upgradeJournal(*db, 0);
-    // The accounts that share a class folder must all be able to write the journal, as they
-    // write the filebase: it and its log and index take the filebase files' group and mode
-    // (SQLite creates them for the creator alone).
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-      std::filesystem::path file = path;
-      file += suffix;
-      shareLikeFilebaseFiles(directory, file);
+    if (sharing.shared) {
+      shareJournalFiles(path, sharing);
+    } else {
+      // Elsewhere the journal and its log and index take the filebase files' group and mode,
+      // so that whoever may write the filebase may write the journal.
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::path file = path;
+        file += suffix;
+        shareLikeFilebaseFiles(directory, file);
+      }
     }
     if (opening.kind != JournalOpening::Kind::kMovedAside) {
       opening.kind = JournalOpening::Kind::kCreated;
+      opening.message = said;
     }
     return std::unique_ptr<MarketJournal>(new MarketJournal(std::move(db), directory, options));
   } catch (const sql::SqlError& e) {
