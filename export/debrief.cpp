@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "export/journal_export.h"
 #include "game/ranking.h"
 #include "records/market_state.h"
 
@@ -78,12 +79,14 @@ DebriefColour storeColour(int store) {
 }
 
 std::string storeName(const Debrief& d, int store) {
-  std::string name = d.managers[store];
+  std::string name = printableText(d.managers[store]);
   const auto last = name.find_last_not_of(' ');
   if (last == std::string::npos) return "Store " + std::to_string(store);
   name.resize(last + 1);
   return name;
 }
+
+std::string Debrief::started() const { return isoStamp(startDate, startTime); }
 
 int playedPeriods(const Debrief& d) { return d.periods.empty() ? 0 : d.periods.back().period; }
 

@@ -34,6 +34,8 @@ struct Debrief {
   int gameLength = 0;
   bool finished = false;
   std::string startDate, startTime;  // YYMMDD, hhmm as the activity summaries keep them
+  // "2027-01-04 14:20": the start as every export shows it.
+  std::string started() const;
   OneBased<std::string, 4> managers{};
   std::vector<DebriefPeriod> periods;  // in order; the opening one first when it is known
 };
@@ -65,7 +67,8 @@ struct DebriefColour {
 };
 DebriefColour storeColour(int store);
 
-// The manager's name without the padding, or "Store n" for a blank one.
+// The manager's name without the padding, or "Store n" for a blank one; printable ASCII
+// only (any other byte shows as '?').
 std::string storeName(const Debrief& d, int store);
 
 // The last period computed; 0 before any.

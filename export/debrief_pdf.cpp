@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "export/debrief.h"
-#include "game/market_rules.h"
 
 namespace blax {
 
@@ -41,6 +40,23 @@ class Painter {
     cairo_select_font_face(cr_, kFont, CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, size);
+  }
+  // The document's structure for a screen reader: a heading, a paragraph, a table's row and
+  // cells, a link. Each begin has its end on the same page.
+  void begin(const char* tag, const std::string& attributes = "") {
+    cairo_tag_begin(cr_, tag, attributes.c_str());
+  }
+  void end(const char* tag) { cairo_tag_end(cr_, tag); }
+  // A text line as one element of the structure.
+  void tagged(const char* tag, double x, double y, const std::string& s) {
+    begin(tag);
+    text(x, y, s);
+    end(tag);
+  }
+  void taggedRight(const char* tag, double x, double y, const std::string& s) {
+    begin(tag);
+    textRight(x, y, s);
+    end(tag);
   }
   void colour(double r, double g, double b) { cairo_set_source_rgb(cr_, r, g, b); }
   void colour(const DebriefColour& c) { colour(c.red / 255.0, c.green / 255.0, c.blue / 255.0); }
@@ -127,10 +143,10 @@ void pageHeading(Painter& p, const Debrief& d, const std::string& heading,
                  const std::string& subheading) {
   p.black();
   p.font(18, true);
-  p.text(kMargin, kMargin + 10, heading);
+  p.tagged("H1", kMargin, kMargin + 10, heading);
   p.font(10);
   p.colour(0.3, 0.3, 0.3);
-  p.text(kMargin, kMargin + 28, subheading);
+  p.tagged("P", kMargin, kMargin + 28, subheading);
   p.font(8);
   p.textRight(kPageWidth - kMargin, kMargin + 10,
               std::string("BLAX INC.  -  market area ") + d.areaLetter);
@@ -159,24 +175,25 @@ void titlePage(Painter& p, const Debrief& d) {
   const int played = playedPeriods(d);
   p.black();
   p.font(30, true);
-  p.text(kMargin, 110, "BLAX INC.");
+  p.tagged("H1", kMargin, 110, "BLAX INC.");
   p.font(20);
-  p.text(kMargin, 142, std::string("Class report of market area ") + d.areaLetter);
+  p.tagged("H2", kMargin, 142, std::string("Class report of market area ") + d.areaLetter);
   p.font(11);
   p.colour(0.25, 0.25, 0.25);
-  p.text(kMargin, 170,
-         std::to_string(d.storeCount) + " stores, started " + formatSummaryDate(d.startDate) +
-             " at " + trimBlanks(formatSummaryTime(d.startTime)) + ".  " + std::to_string(played) +
-             " of " + std::to_string(d.gameLength) + " periods played; " +
-             (d.finished ? "the game is over." : "the game is not finished."));
+  p.tagged("P", kMargin, 170,
+           std::to_string(d.storeCount) + " stores, started " + d.started() + ".  " +
+               std::to_string(played) + " of " + std::to_string(d.gameLength) +
+               " periods played; " +
+               (d.finished ? "the game is over." : "the game is not finished."));
 
   p.black();
   p.font(13, true);
-  p.text(kMargin, 215, d.finished ? "Final ranking by net worth" : "Ranking by net worth so far");
+  p.tagged("H2", kMargin, 215,
+           d.finished ? "Final ranking by net worth" : "Ranking by net worth so far");
   const std::vector<int> order = debriefRanking(d);
   if (order.empty()) {
     p.font(11);
-    p.text(kMargin, 240, "No period of this market has been computed.");
+    p.tagged("P", kMargin, 240, "No period of this market has been computed.");
     return;
   }
   // Rank, store, manager, then the figures right-aligned at their columns' right edges.
@@ -187,10 +204,13 @@ void titlePage(Painter& p, const Debrief& d) {
                              Measure::kMarketShare};
   double y = 245;
   p.font(10, true);
-  p.textRight(rankX, y, "Rank");
-  p.textRight(storeX, y, "Store");
-  p.text(nameX + 20, y, "Manager");
-  for (int i = 0; i < 4; ++i) p.textRight(figureX[i], y, figureHeading[i]);
+  p.begin("Table");
+  p.begin("TR");
+  p.taggedRight("TH", rankX, y, "Rank");
+  p.taggedRight("TH", storeX, y, "Store");
+  p.tagged("TH", nameX + 20, y, "Manager");
+  for (int i = 0; i < 4; ++i) p.taggedRight("TH", figureX[i], y, figureHeading[i]);
+  p.end("TR");
   p.line(kMargin, y + 5, figureX[3], y + 5, 0.5);
   for (std::size_t i = 0; i < order.size(); ++i) {
     const int s = order[i];
@@ -198,28 +218,48 @@ void titlePage(Painter& p, const Debrief& d) {
     y += 22;
     p.font(11, i == 0);
     p.black();
-    p.textRight(rankX, y, std::to_string(i + 1));
-    p.textRight(storeX, y, std::to_string(s));
+    p.begin("TR");
+    p.taggedRight("TD", rankX, y, std::to_string(i + 1));
+    p.taggedRight("TD", storeX, y, std::to_string(s));
     p.colour(storeColour(s));
     p.box(storeX + 8, y - 8, 14, 8);
     p.black();
-    p.text(nameX + 20, y, storeName(d, s));
+    p.tagged("TD", nameX + 20, y, storeName(d, s));
     for (int k = 0; k < 4; ++k) {
-      p.textRight(figureX[k], y, formatMeasure(measureValue(r, figure[k]), figure[k]));
+      p.taggedRight("TD", figureX[k], y, formatMeasure(measureValue(r, figure[k]), figure[k]));
     }
+    p.end("TR");
   }
+  p.end("Table");
   y += 40;
   p.font(13, true);
-  p.text(kMargin, y,
-         std::string(d.finished ? "Winner: store " : "Leading: store ") +
-             std::to_string(order.front()) + ", " + storeName(d, order.front()) + ".");
+  p.tagged("P", kMargin, y,
+           std::string(d.finished ? "Winner: store " : "Leading: store ") +
+               std::to_string(order.front()) + ", " + storeName(d, order.front()) + ".");
   p.font(10);
   p.colour(0.3, 0.3, 0.3);
-  p.text(kMargin, y + 40,
-         "Pages 2 to 6: sales, gross margin, net profit, net worth and market share of every "
-         "store,");
-  p.text(kMargin, y + 54,
-         "period by period, as a chart and as figures. From page 7: each store's decisions.");
+  // The guide to the pages, each page named a link to it.
+  p.begin("P");
+  double x = kMargin;
+  auto words = [&](const std::string& text) {
+    p.text(x, y + 40, text);
+    x += p.textWidth(text);
+  };
+  auto link = [&](const std::string& text, int page) {
+    p.begin(CAIRO_TAG_LINK, "dest='page" + std::to_string(page) + "'");
+    p.colour(0.0, 0.3, 0.65);
+    words(text);
+    p.colour(0.3, 0.3, 0.3);
+    p.end(CAIRO_TAG_LINK);
+  };
+  link("Pages 2 to 6", 2);
+  words(": sales, gross margin, net profit, net worth and market share of every store,");
+  x = kMargin;
+  y += 14;
+  words("period by period, as a chart and as figures. ");
+  link("From page 7", 7);
+  words(": each store's decisions.");
+  p.end("P");
 }
 
 void measurePage(Painter& p, const Debrief& d, Measure m) {
@@ -231,6 +271,7 @@ void measurePage(Painter& p, const Debrief& d, Measure m) {
   const ChartFrame f = chartFrame(d, m);
 
   // Grid and scales.
+  p.begin("Figure");
   p.font(8);
   const double step = valueStep(f);
   for (double v = f.minValue; v <= f.maxValue + step / 2; v += step) {
@@ -265,29 +306,36 @@ void measurePage(Painter& p, const Debrief& d, Measure m) {
     for (const auto& point : points) p.mark(s, point.first, point.second, markRadius(s));
   }
   legend(p, d, f.left, f.top + f.height + 50);
+  p.end("Figure");
 
   // The figures: one row per period, one column per store.
   const double columnWidth = (kPageWidth - kMargin - kFiguresLeft - 30) / d.storeCount;
   double y = f.top;
   p.font(8, true);
   p.black();
-  p.textRight(kFiguresLeft + 26, y, "Period");
+  p.begin("Table");
+  p.begin("TR");
+  p.taggedRight("TH", kFiguresLeft + 26, y, "Period");
   for (int s = 1; s <= d.storeCount; ++s) {
     p.colour(storeColour(s));
-    p.textRight(kFiguresLeft + 30 + columnWidth * s, y, "Store " + std::to_string(s));
+    p.taggedRight("TH", kFiguresLeft + 30 + columnWidth * s, y, "Store " + std::to_string(s));
   }
+  p.end("TR");
   p.font(8);
   p.black();
   const double rowHeight = std::min(
       kRowHeight, (kPageHeight - kMargin - f.top) / static_cast<double>(d.periods.size() + 1));
   for (const DebriefPeriod& period : d.periods) {
     y += rowHeight;
-    p.textRight(kFiguresLeft + 26, y, periodLabel(period.period));
+    p.begin("TR");
+    p.taggedRight("TD", kFiguresLeft + 26, y, periodLabel(period.period));
     for (int s = 1; s <= d.storeCount; ++s) {
-      p.textRight(kFiguresLeft + 30 + columnWidth * s, y,
-                  formatMeasure(measureValue(period.results[s], m), m));
+      p.taggedRight("TD", kFiguresLeft + 30 + columnWidth * s, y,
+                    formatMeasure(measureValue(period.results[s], m), m));
     }
+    p.end("TR");
   }
+  p.end("Table");
 }
 
 void decisionsPage(Painter& p, const Debrief& d, int s) {
@@ -298,36 +346,64 @@ void decisionsPage(Painter& p, const Debrief& d, int s) {
   p.box(kMargin, kMargin + 36, kPageWidth - 2 * kMargin, 3);
 
   // Each group of columns: its heading, the line below it (the departments' numbers, or a
-  // unit), how many columns and how wide each is.
+  // unit), how many columns, and the widest figure its fields allow.
   struct Group {
     const char* name;
     const char* below;  // nullptr: the departments 1..4
     int columns;
-    double width;
+    const char* widest;
   };
-  const Group groups[] = {{"Margin (%)", nullptr, 4, 34},  {"Goods ordered ($)", nullptr, 4, 44},
-                          {"Sale items", nullptr, 4, 20},  {"Advertising", "($)", 1, 62},
-                          {"Promotions", "(%)", 1, 58},    {"Staff", "dept 2", 1, 46},
-                          {"Staff", "depts 1,3,4", 1, 58}, {"Borrow", "($)", 1, 52},
-                          {"Repay", "($)", 1, 52}};
+  static constexpr Group kGroups[] = {
+      {"Margin (%)", nullptr, 4, "99.9"}, {"Goods ordered ($)", nullptr, 4, "999999"},
+      {"Sale items", nullptr, 4, "9"},    {"Advertising", "($)", 1, "999999"},
+      {"Promotions", "(%)", 1, "99.9"},   {"Staff", "dept 2", 1, "-99"},
+      {"Staff", "depts 1,3,4", 1, "-99"}, {"Borrow", "($)", 1, "999999"},
+      {"Repay", "($)", 1, "999999"}};
+  // Each column as wide as its widest figure or its heading, whichever is wider; what the
+  // page has left goes between the groups, so that a figure never runs up to the next.
   const double periodWidth = 36;
+  constexpr double kColumnGap = 8;
+  std::vector<double> widths;
+  double used = periodWidth;
+  for (const Group& g : kGroups) {
+    p.font(8, true);
+    // A group's name spans its columns; a single column's heading stands over it.
+    const double heading = g.columns > 1
+                               ? (p.textWidth(g.name) + kColumnGap) / g.columns
+                               : std::max(p.textWidth(g.name), p.textWidth(g.below)) + kColumnGap;
+    p.font(8);
+    const double w = std::max(p.textWidth(g.widest) + kColumnGap, heading);
+    widths.push_back(w);
+    used += w * g.columns;
+  }
+  const double groupGap =
+      std::max(0.0, (kPageWidth - 2 * kMargin - used) / static_cast<double>(std::size(kGroups)));
+
   double top = kMargin + 70;
   p.font(8, true);
   p.black();
-  p.textRight(kMargin + periodWidth - 6, top + 12, "Period");
+  p.begin("Table");
+  p.begin("TR");
+  p.taggedRight("TH", kMargin + periodWidth - 6, top + 12, "Period");
   double x = kMargin + periodWidth;
-  for (const Group& g : groups) {
-    const double w = g.columns * g.width;
+  for (std::size_t gi = 0; gi < std::size(kGroups); ++gi) {
+    const Group& g = kGroups[gi];
+    x += groupGap;
+    const double w = g.columns * widths[gi];
     if (g.columns > 1) {
       p.textCentre(x + w / 2, top, g.name);
-      for (int k = 1; k <= g.columns; ++k)
-        p.textRight(x + k * g.width - 4, top + 12, std::to_string(k));
+      for (int k = 1; k <= g.columns; ++k) {
+        p.taggedRight("TH", x + k * widths[gi] - kColumnGap / 2, top + 12, std::to_string(k));
+      }
     } else {
-      p.textRight(x + w - 4, top, g.name);
-      p.textRight(x + w - 4, top + 12, g.below);
+      p.begin("TH");
+      p.textRight(x + w - kColumnGap / 2, top, g.name);
+      p.textRight(x + w - kColumnGap / 2, top + 12, g.below);
+      p.end("TH");
     }
     x += w;
   }
+  p.end("TR");
   p.line(kMargin, top + 17, x, top + 17, 0.5);
 
   p.font(8);
@@ -349,16 +425,28 @@ void decisionsPage(Painter& p, const Debrief& d, int s) {
     cells.push_back(formatDecision(r.borrow.toDouble(), 0));
     cells.push_back(formatDecision(r.repayLoan.toDouble(), 0));
     p.black();
-    p.textRight(kMargin + periodWidth - 6, y, std::to_string(period.period));
+    p.begin("TR");
+    p.taggedRight("TD", kMargin + periodWidth - 6, y, std::to_string(period.period));
     x = kMargin + periodWidth;
     std::size_t cell = 0;
-    for (const Group& g : groups) {
-      for (int k = 0; k < g.columns; ++k) {
-        x += g.width;
-        p.textRight(x - 4, y, cells[cell++]);
+    for (std::size_t gi = 0; gi < std::size(kGroups); ++gi) {
+      x += groupGap;
+      for (int k = 0; k < kGroups[gi].columns; ++k) {
+        x += widths[gi];
+        p.taggedRight("TD", x - kColumnGap / 2, y, cells[cell++]);
       }
     }
+    p.end("TR");
   }
+  p.end("Table");
+}
+
+// "Page 2 of 9" at the foot of the page, in the middle: clear of the figures beside a chart.
+void pageNumber(Painter& p, int page, int pages) {
+  p.font(8);
+  p.colour(0.3, 0.3, 0.3);
+  p.textCentre(kPageWidth / 2, kPageHeight - 18,
+               "Page " + std::to_string(page) + " of " + std::to_string(pages));
 }
 
 }  // namespace
@@ -406,21 +494,33 @@ bool writeDebriefPdf(const std::filesystem::path& path, const Debrief& d, std::s
       cairo_pdf_surface_add_outline(surface.get(), CAIRO_PDF_OUTLINE_ROOT, name.c_str(),
                                     link.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
     };
-    int page = 1;
+    const int pages = d.periods.empty() ? 1 : 1 + static_cast<int>(kMeasures.size()) + d.storeCount;
+    int page = 0;
+    // Each page a destination that the outline and the title page's links lead to.
+    auto startPage = [&]() {
+      if (page > 0) cairo_show_page(cr.get());
+      ++page;
+      p.begin(CAIRO_TAG_DEST, "name='page" + std::to_string(page) + "'");
+      p.end(CAIRO_TAG_DEST);
+      pageNumber(p, page, pages);
+    };
+    p.begin("Document");
+    startPage();
     titlePage(p, d);
     outline("Ranking", page);
     if (!d.periods.empty()) {
       for (Measure m : kMeasures) {
-        cairo_show_page(cr.get());
+        startPage();
         measurePage(p, d, m);
-        outline(std::string(measureName(m)), ++page);
+        outline(std::string(measureName(m)), page);
       }
       for (int s = 1; s <= d.storeCount; ++s) {
-        cairo_show_page(cr.get());
+        startPage();
         decisionsPage(p, d, s);
-        outline("Decisions of store " + std::to_string(s), ++page);
+        outline("Decisions of store " + std::to_string(s), page);
       }
     }
+    p.end("Document");
     cr.reset();
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_surface_status(surface.get());

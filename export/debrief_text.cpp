@@ -5,7 +5,6 @@
 #include <string>
 
 #include "export/debrief.h"
-#include "game/market_rules.h"
 
 namespace blax {
 
@@ -25,8 +24,7 @@ std::string left(std::string text, int width) {
 
 void writeTitle(std::ostream& out, const Debrief& d) {
   out << "BLAX INC. - CLASS REPORT OF MARKET AREA " << d.areaLetter << "\n\n";
-  out << d.storeCount << " stores, started " << formatSummaryDate(d.startDate) << " at "
-      << trimBlanks(formatSummaryTime(d.startTime)) << ".\n"
+  out << d.storeCount << " stores, started " << d.started() << ".\n"
       << playedPeriods(d) << " of " << d.gameLength << " periods played; "
       << (d.finished ? "the game is over." : "the game is not finished.") << "\n\n";
   for (int s = 1; s <= d.storeCount; ++s) out << "Store " << s << ": " << storeName(d, s) << "\n";

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 #include <system_error>
 
 namespace blax {
@@ -10,13 +11,20 @@ namespace {
 
 enum class Kind { kPercent, kMoney, kCount, kStaff };
 
+constexpr double kMaxPercent = 99.9 + 1e-9;
+
+// A file saved by a spreadsheet as UTF-8 text starts with the byte-order mark.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 struct FieldSpec {
   std::string name;
   Kind kind;
 };
 
 // The decision form's ranges: percents 0..99.9, money 0..999999 (six places), sale items
-// 0..9, staff changes -99..999 (three places).
+// 0..9, staff changes -99..999 (three places). A percent the form stored as 99.9 may come
+// back a hair above the decimal's double: the bound allows for that, far below the form's
+// step of 0.1.
 const std::vector<FieldSpec>& fieldSpecs() {
   static const std::vector<FieldSpec> specs = [] {
     std::vector<FieldSpec> v;
@@ -61,7 +69,7 @@ bool isWhole(double v) { return v == std::floor(v); }
 std::string rangeProblem(Kind kind, double v) {
   switch (kind) {
     case Kind::kPercent:
-      return v >= 0 && v <= 99.9 ? "" : "must lie within 0 - 99.9";
+      return v >= 0 && v <= kMaxPercent ? "" : "must lie within 0 - 99.9";
     case Kind::kMoney:
       return v >= 0 && v <= 999999 ? "" : "must lie within 0 - 999999";
     case Kind::kCount:
@@ -100,6 +108,7 @@ std::optional<std::vector<DecisionChange>> readDecisionChanges(std::istream& in,
   };
   while (std::getline(in, line)) {
     ++lineNumber;
+    if (lineNumber == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t\r") == std::string::npos) {
       continue;
     }
@@ -193,22 +202,11 @@ void applyDecisionChange(const DecisionChange& change, DecisionRecord& r) {
   }
 }
 
-std::optional<std::string> applyPeriodChanges(const std::vector<DecisionChange>& changes,
-                                              int period, MarketState& market) {
+void applyPeriodChanges(const std::vector<DecisionChange>& changes, int period,
+                        MarketState& market) {
   for (const DecisionChange& change : changes) {
-    if (change.period != period) continue;
-    DecisionRecord& d = market.workingDecisions[change.store];
-    applyDecisionChange(change, d);
-    const StoreDetailRecord& store = market.storeRecords[change.store];
-    const int dept2 = store.staffDept2 + d.staffChangeDept2;
-    const int depts134 = store.staffDepts134 + d.staffChangeDepts134;
-    if (dept2 < 1 || dept2 > 254 || depts134 < 1 || depts134 > 254) {
-      return "line " + std::to_string(change.line) + ": the staff change makes a staff count of " +
-             std::to_string(dept2 < 1 || dept2 > 254 ? dept2 : depts134) + " in period " +
-             std::to_string(period) + ", outside 1 - 254";
-    }
+    if (change.period == period) applyDecisionChange(change, market.workingDecisions[change.store]);
   }
-  return std::nullopt;
 }
 
 }  // namespace blax

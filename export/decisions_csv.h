@@ -25,7 +25,8 @@ struct DecisionChange {
 
 const std::vector<std::string>& decisionFieldNames();
 
-// Reads the whole file; on the first error returns nullopt and sets `error` to
+// Reads the whole file (a UTF-8 byte-order mark before the header is passed over); on the
+// first error returns nullopt and sets `error` to
 // "line L, field F: what is wrong". Periods must lie in 1..periods and stores in 1..stores.
 std::optional<std::vector<DecisionChange>> readDecisionChanges(std::istream& in, int stores,
                                                                int periods, std::string& error);
@@ -33,11 +34,11 @@ std::optional<std::vector<DecisionChange>> readDecisionChanges(std::istream& in,
 // Applies one change to a decision record (values were range-checked when read).
 void applyDecisionChange(const DecisionChange& change, DecisionRecord& decisions);
 
-// The changes of `period`, in file order, to the stores' working decisions. Stops at the
-// first one whose staff change leaves a staff count outside 1..254, as the decision form
-// refuses it, and says so: "line L: the staff change makes a staff count of N in period P,
-// outside 1 - 254". nullopt when every change was applied.
-std::optional<std::string> applyPeriodChanges(const std::vector<DecisionChange>& changes,
-                                              int period, MarketState& market);
+// The changes of `period`, in file order, to the stores' working decisions. A staff change
+// may take a staff count past 1..254 in a later period, as a change the form accepted does
+// when it carries over: the period computation keeps the count at the nearer bound, as it
+// does in the game.
+void applyPeriodChanges(const std::vector<DecisionChange>& changes, int period,
+                        MarketState& market);
 
 }  // namespace blax

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "journal/journal_reader.h"
@@ -41,7 +42,17 @@ void writeAreaResultsCsv(std::ostream& out, const AreaExport& area);
 // can compute the same market from it.
 void writeAreaDecisionsCsv(std::ostream& out, const AreaExport& area);
 
-// "Store 1 (Ann)", or "Store 1" without a name.
+// "Store 1 (Ann)", or "Store 1" without a name (printable, as printableText makes it).
 std::string storeLabel(const AreaExport& area, int store);
+
+// A start-up stamp as every export shows it, in the ISO form: "2027-01-04 14:20" for the
+// stamp "270104", "1420" (a year 70..99 is of the 1900s, 00..69 of the 2000s; a time of
+// " 905" is 09:05). A stamp that is not a date and time shows question marks instead.
+std::string isoStamp(std::string_view yymmdd, std::string_view hhmm);
+
+// Text from a journal as an export may show it: every byte outside printable ASCII (a
+// control byte, an escape sequence's ESC, a byte of another code) becomes '?', so that no
+// name can steer the terminal, the printer or the file that shows it.
+std::string printableText(std::string_view text);
 
 }  // namespace blax

@@ -21,7 +21,8 @@ std::string number(double v) {
 std::string cell(const Real6& v) { return number(v.toDouble()); }
 std::string cell(std::uint8_t v) { return std::to_string(v); }
 std::string cell(std::int16_t v) { return std::to_string(v); }
-std::string cell(char v) { return std::string(1, v == '\0' ? ' ' : v); }
+// A character as it may show: blank for none, '?' for a byte outside printable ASCII.
+std::string cell(char v) { return std::string(1, v == '\0' ? ' ' : v < ' ' || v > '~' ? '?' : v); }
 
 template <class T>
 constexpr bool kIsArray = false;

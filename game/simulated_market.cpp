@@ -14,17 +14,17 @@ constexpr const char* kRunTime = " 000";
 }  // namespace
 
 SimulatedMarket startSimulatedMarket(const FactorTable& factors, int storeCount,
-                                     TurnObserver* observer) {
+                                     TurnObserver* observer, int areaIndex) {
   SimulatedMarket sim;
   sim.market.factors = factors;
   sim.session.startDate = kRunDate;
   sim.session.startTime = kRunTime;
   NewMarket choice;
-  choice.areaIndex = 0;
+  choice.areaIndex = areaIndex;
   choice.storeCount = storeCount;
   choice.gameLength = kSimulatedGameLength;
   if (startNewMarket(sim.market, sim.session, choice) != StartResult::kStarted) {
-    throw FatalError(kRangeCheck, "store count out of range");
+    throw FatalError(kRangeCheck, "store count or market area out of range");
   }
   openMarket(sim.market, sim.session, observer);
   return sim;

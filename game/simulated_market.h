@@ -18,11 +18,11 @@ struct SimulatedMarket {
 // The longest game the draw can give: any number of periods blaxsim is asked for fits.
 inline constexpr int kSimulatedGameLength = 26;
 
-// A new market of `storeCount` (2..4) stores in area A, opened: the opening position and
-// its first computation. Decisions start as the defaults. The observer (a journal, say) is
-// told of the start.
+// A new market of `storeCount` (2..4) stores in area A (or the area of `areaIndex`, 0..6),
+// opened: the opening position and its first computation. Decisions start as the defaults.
+// The observer (a journal, say) is told of the start.
 SimulatedMarket startSimulatedMarket(const FactorTable& factors, int storeCount,
-                                     TurnObserver* observer = nullptr);
+                                     TurnObserver* observer = nullptr, int areaIndex = 0);
 
 // One period as the managers play it: every store commits its working decisions, then the
 // period ends (and the session moves on to the next period).

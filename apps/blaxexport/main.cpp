@@ -102,9 +102,9 @@ constexpr Form kForms[] = {
      "                   of every period, as blaxsim --decisions reads them)",
      writeCsvFiles},
     {"--xlsx", "FILE",
-     "write one workbook: a sheet per area with its results, its\n"
-     "                   decisions and a chart of each store's net worth, and a\n"
-     "                   sheet that ranks the stores",
+     "write one workbook: a summary sheet per area (the ranking,\n"
+     "                   charts of sales, gross margin, net profit, net worth and\n"
+     "                   market share), then each area's results and decisions",
      writeXlsx},
     {"--pdf", "FILE",
      "write the class report of one market as a PDF: the ranking,\n"
@@ -130,8 +130,8 @@ std::string usage() {
       "  --journal FILE   the market journal (default: BIJOURNL.DB in the current\n"
       "                   directory)\n"
       "  --area X         only market area X (A-G); default: every area in the journal\n"
-      "  --market N       only the market numbered N in the journal (--list shows them),\n"
-      "                   a game that a later market of its area replaced too\n"
+      "  --market N       only the market numbered N in the journal (--list shows\n"
+      "                   them), a game that a later market of its area replaced too\n"
       "  --list           list the markets the journal holds\n";
   for (const Form& f : kForms) {
     std::string left = "  " + std::string(f.option) + " " + std::string(f.value);

@@ -28,31 +28,38 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: blaxsim [options]\n"
     "\n"
-    "Sets up a new market, runs its opening computation and then N period ends, and writes\n"
-    "every store's record after each computation as CSV to standard output: the columns\n"
-    "computation (0 = the opening computation, then 1..N), period, store, and one column\n"
-    "per field of the store record, named as in the record (arrays as name[1]..name[4]).\n"
+    "Sets up a new market, runs its opening computation and then N period ends, and\n"
+    "writes every store's record after each computation as CSV to standard output:\n"
+    "the columns computation (0 = the opening computation, then 1..N), period, store,\n"
+    "and one column per field of the store record, named as in the record (arrays as\n"
+    "name[1]..name[4]).\n"
     "\n"
     "options:\n"
     "  --factors FILE     factor file to use (default: BIFACTRS.DAT)\n"
     "  --stores N         stores in the market, 2..4 (default: 2)\n"
     "  --periods N        period ends to compute, 1..26 (default: 12)\n"
-    "  --decisions FILE   decisions per store and period (default: every store keeps the\n"
-    "                     new market's default decisions)\n"
+    "  --area X           market area A-G of the market (default: A); only the\n"
+    "                     store records' area letter and record number depend on it\n"
+    "  --decisions FILE   decisions per store and period (default: every store\n"
+    "                     keeps the new market's default decisions)\n"
     "  --replay JOURNAL AREA\n"
-    "                     compute the latest market of AREA (A-G) in the market journal\n"
-    "                     again with its decisions and the factor table, compare every\n"
-    "                     computation with the journal to the last bit, and say whether\n"
-    "                     all match or where the first difference is (exit code 1)\n"
+    "                     compute the latest market of AREA (A-G) in the market\n"
+    "                     journal again with its decisions and the factor table,\n"
+    "                     compare every computation with the journal to the last\n"
+    "                     bit, and say whether all match or where the first\n"
+    "                     difference is (exit code 1)\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
-    "The decisions file is CSV with a header line naming its columns: period (1..N), store\n"
-    "(1..stores), and any of marginPercent[1..4], goodsOrdered[1..4], saleItems[1..4],\n"
-    "advertising, promotionsPercent, staffChangeDept2, staffChangeDepts134, borrow,\n"
-    "repayLoan. A line sets those fields for that store from that period on; fields and\n"
-    "periods not given keep the previous decisions, as in the game. Lines starting with #\n"
-    "are comments. Values must lie within the decision form's ranges.\n"
+    "The decisions file is CSV with a header line naming its columns: period\n"
+    "(1..N), store (1..stores), and any of marginPercent[1..4], goodsOrdered[1..4],\n"
+    "saleItems[1..4], advertising, promotionsPercent, staffChangeDept2,\n"
+    "staffChangeDepts134, borrow, repayLoan. A line sets those fields for that store\n"
+    "from that period on; fields and periods not given keep the previous decisions,\n"
+    "as in the game. Lines starting with # are comments. Values must lie within the\n"
+    "decision form's ranges; a staff change that carries a staff count past 1..254\n"
+    "leaves it at the nearer bound, as in the game. A UTF-8 byte-order mark (a\n"
+    "spreadsheet's \"CSV UTF-8\") is passed over.\n"
     "\n"
     "example:\n"
     "  period,store,marginPercent[1],advertising\n"
@@ -115,6 +122,7 @@ int main(int argc, char** argv) {
   bool simulationOption = false;
   int stores = 2;
   int periods = 12;
+  int areaIndex = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -148,6 +156,14 @@ int main(int argc, char** argv) {
       if (!parseInt(value, stores) || stores < 2 || stores > 4) {
         return usageError("--stores must be 2, 3 or 4, not '" + std::string(value) + "'");
       }
+    } else if (arg == "--area") {
+      const char letter =
+          value.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])))
+                            : '?';
+      if (letter < 'A' || letter > 'G') {
+        return usageError("--area must be a letter A-G, not '" + std::string(value) + "'");
+      }
+      areaIndex = letter - 'A';
     } else if (arg == "--periods") {
       if (!parseInt(value, periods) || periods < 1 || periods > 26) {
         return usageError("--periods must be 1..26, not '" + std::string(value) + "'");
@@ -184,16 +200,13 @@ int main(int argc, char** argv) {
   }
 
   try {
-    blax::SimulatedMarket sim = blax::startSimulatedMarket(*factors, stores);
+    blax::SimulatedMarket sim = blax::startSimulatedMarket(*factors, stores, nullptr, areaIndex);
     blax::writeResultsHeader(std::cout);
     for (int s = 1; s <= stores; ++s) {
       blax::writeResultsLine(std::cout, 0, 1, s, sim.market.storeRecords[s]);
     }
     for (int p = 1; p <= periods; ++p) {
-      if (const auto refused = blax::applyPeriodChanges(changes, p, sim.market)) {
-        std::cerr << "blaxsim: " << decisionsPath << ": " << *refused << "\n";
-        return 1;
-      }
+      blax::applyPeriodChanges(changes, p, sim.market);
       const blax::PeriodEndResult result = blax::playPeriod(sim);
       for (int s = 1; s <= stores; ++s) {
         blax::writeResultsLine(std::cout, p, result.computedPeriod, s, sim.market.storeRecords[s]);

@@ -98,6 +98,17 @@ TEST(Blaxsim, DecisionsApplyFromTheirPeriodOn) {
   EXPECT_EQ(column(header, out[7], "staffDepts134"), "32");
 }
 
+// A staff change that takes a count below 1 or past 254 is kept at the bound, as the game's
+// period computation keeps it, not refused.
+TEST(Blaxsim, AStaffChangePastTheBoundsKeepsTheCountThere) {
+  const SimRun r = blaxsim("--periods 2 --decisions " +
+                           writeFile("staff.csv", "period,store,staffChangeDept2\n1,1,-5\n"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto out = lines(r.out);
+  EXPECT_EQ(column(cells(out[0]), out[3], "staffDept2"), "1");
+  EXPECT_EQ(column(cells(out[0]), out[5], "staffDept2"), "1");
+}
+
 TEST(Blaxsim, ReportsBadInputWithLineAndField) {
   struct Case {
     std::string file;
@@ -111,8 +122,6 @@ TEST(Blaxsim, ReportsBadInputWithLineAndField) {
       {"period,store,adverts\n", "line 1, field 3 (adverts): not a decision field"},
       {"period,store,borrow\n1,1,ten\n", "line 2, field 3 (borrow): 'ten' is not a number"},
       {"period,store,borrow\n1,1\n", "line 2: 2 fields, the header has 3"},
-      {"period,store,staffChangeDept2\n1,1,-5\n",
-       "line 2: the staff change makes a staff count of 0"},
   };
   for (const Case& c : cases) {
     const SimRun r = blaxsim("--decisions " + writeFile("bad.csv", c.file));

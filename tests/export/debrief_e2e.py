@@ -93,7 +93,7 @@ def main():
 
         # Two markets in the journal: a class report needs one.
         both = run([blaxexport, "--journal", journal, "--pdf", pdf])
-        check(both.returncode == 1 and "areas A, B" in both.stderr and "--area X or --market N"
+        check(both.returncode == 1 and "areas A, B, C" in both.stderr and "--area X or --market N"
               in both.stderr and not os.path.exists(pdf), "one market asked for: " + both.stderr)
         for args, code, words in ((["--market", "9", "--pdf", pdf], 1, "numbered 9"),
                                   (["--market", "x", "--pdf", pdf], 2, "--market must be"),
@@ -108,7 +108,7 @@ def main():
         listed = run([blaxexport, "--journal", journal, "--list"])
         check(listed.returncode == 0, "--list: " + listed.stderr)
         lines = listed.stdout.splitlines()
-        check(lines[1].split()[:4] == ["1", "A", "3", "93/MAR/03"] and
+        check(lines[1].split()[:5] == ["1", "A", "3", "2027-01-04", "09:05"] and
               "%d of 26" % PERIODS in lines[1] and lines[2].split()[:3] == ["2", "B", "2"],
               "the market list:\n" + listed.stdout)
 
@@ -118,7 +118,9 @@ def main():
         periods = sorted({p for p, _ in figures})
         check(periods == list(range(PERIODS + 1)), "the journal's computations: %s" % periods)
 
-        # Title page: the ranking by the journal's final net worth.
+        # Title page: the start in the ISO form, the ranking by the journal's final net worth.
+        check("3 stores, started 2027-01-04 09:05." in run(["pdftotext", pdf, "-"]).stdout,
+              "the title page's start")
         final = sorted((-figures[(PERIODS, s)]["netWorth"], s) for s in (1, 2, 3))
         ranking = [w for w in pdf_text(pdf, 1) if len(w) >= 7 and w[0] in "123" and
                    w[1] in "123" and len(w[0]) == 1]

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,7 +40,7 @@ Debrief knownDebrief(int periods = 9, bool finished = true) {
   d.storeCount = 3;
   d.gameLength = 9;
   d.finished = finished;
-  d.startDate = "930303";
+  d.startDate = "270104";
   d.startTime = " 905";
   d.managers[1] = "Alice           ";
   d.managers[2] = "Bob             ";
@@ -259,6 +262,115 @@ TEST_F(DebriefPdf, ItsTextHoldsTheRankingTheFiguresAndTheDecisions) {
     EXPECT_EQ(rows[2][15], "-1");   // staff, department 2
     EXPECT_EQ(rows[2][16], std::to_string(s - 2));
     EXPECT_EQ(rows[2][17], s == 3 ? "1000" : "0");
+  }
+}
+
+// Every page numbered at its foot, the document tagged for a screen reader, and its
+// outline naming the pages.
+TEST_F(DebriefPdf, EveryPageIsNumberedAndTheDocumentIsTagged) {
+  std::string error;
+  ASSERT_TRUE(writeDebriefPdf(pdf, knownDebrief(), error)) << error;
+  for (int page = 1; page <= 9; ++page) {
+    const auto lines = words(pageText(pdf, page, 0, 560));
+    ASSERT_FALSE(lines.empty()) << "page " << page;
+    EXPECT_EQ(lines.back(), (std::vector<std::string>{"Page", std::to_string(page), "of", "9"}));
+  }
+  const std::string info = run("pdfinfo '" + pdf.string() + "'");
+  EXPECT_NE(info.find("Tagged:          yes"), std::string::npos) << info;
+  const std::string outline = run("pdfinfo -dests '" + pdf.string() + "'");
+  for (int page = 2; page <= 9; ++page) {
+    EXPECT_NE(outline.find("page" + std::to_string(page)), std::string::npos)
+        << "no destination for page " << page << ":\n"
+        << outline;
+  }
+}
+
+struct Word {
+  double left, right, top;
+  std::string text;
+};
+
+// The words of a page with their boxes, as pdftotext -bbox gives them.
+std::vector<Word> pageWords(const fs::path& pdf, int page) {
+  const std::string html = run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
+                               std::to_string(page) + " '" + pdf.string() + "' -");
+  std::vector<Word> out;
+  std::istringstream in(html);
+  std::string line;
+  while (std::getline(in, line)) {
+    Word w{};
+    char text[128] = {};
+    if (std::sscanf(line.c_str(),
+                    " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%*[^\"]\">%127[^<]",
+                    &w.left, &w.top, &w.right, text) == 4) {
+      w.text = text;
+      out.push_back(w);
+    }
+  }
+  return out;
+}
+
+// The words of one line (tops within a point), left to right.
+std::vector<Word> lineAt(const std::vector<Word>& words, double top) {
+  std::vector<Word> line;
+  for (const Word& w : words) {
+    if (std::abs(w.top - top) < 1) line.push_back(w);
+  }
+  std::sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.left < b.left; });
+  return line;
+}
+
+// At the widest figures each decision field allows, every figure ends under its column's
+// heading and stays well apart from its neighbours.
+TEST_F(DebriefPdf, DecisionColumnsHoldTheWidestFiguresApart) {
+  Debrief d = knownDebrief(2);
+  for (DebriefPeriod& p : d.periods) {
+    DecisionRecord& dec = p.decisions[1];
+    for (int k = 1; k <= 4; ++k) {
+      dec.marginPercent[k] = r(99.9);
+      dec.goodsOrdered[k] = r(999999);
+      dec.saleItems[k] = 9;
+    }
+    dec.advertising = dec.borrow = dec.repayLoan = r(999999);
+    dec.promotionsPercent = r(99.9);
+    dec.staffChangeDept2 = dec.staffChangeDepts134 = -99;
+  }
+  std::string error;
+  ASSERT_TRUE(writeDebriefPdf(pdf, d, error)) << error;
+  const std::vector<Word> all = pageWords(pdf, 7);
+  const auto period =
+      std::find_if(all.begin(), all.end(), [](const Word& w) { return w.text == "Period"; });
+  ASSERT_NE(period, all.end());
+  // The column headings' last line: the departments' numbers and the units.
+  std::vector<double> ends;
+  for (const Word& w : lineAt(all, period->top)) {
+    if (w.text != "Period" && w.text != "dept" && w.text != "depts") ends.push_back(w.right);
+  }
+  ASSERT_EQ(ends.size(), 18u);
+  const auto first = std::find_if(all.begin(), all.end(), [&](const Word& w) {
+    return w.top > period->top + 5 && w.text == "1";
+  });
+  ASSERT_NE(first, all.end());
+  const std::vector<Word> row = lineAt(all, first->top);
+  ASSERT_EQ(row.size(), 19u);
+  // Columns 1-4 margins, 5-8 goods ordered, 9-12 sale items, then one column a field: the
+  // space between two groups is wider than any within the groups beside it, so that the
+  // groups read apart ("999999  9 9 9 9", not "999999 9 9 9 9").
+  auto group = [](std::size_t column) { return column <= 12 ? (column + 3) / 4 : column - 9; };
+  std::map<std::size_t, double> within;
+  for (std::size_t i = 2; i < row.size(); ++i) {
+    if (group(i) == group(i - 1)) {
+      within[group(i)] = std::max(within[group(i)], row[i].left - row[i - 1].right);
+    }
+  }
+  for (std::size_t i = 1; i < row.size(); ++i) {
+    EXPECT_NEAR(row[i].right, ends[i - 1], 0.6) << "column " << i << ": " << row[i].text;
+    const double gap = row[i].left - row[i - 1].right;
+    EXPECT_GE(gap, 7.0) << "columns " << i - 1 << " and " << i;
+    if (i > 1 && group(i) != group(i - 1)) {
+      EXPECT_GE(gap, std::max(within[group(i)], within[group(i - 1)]) + 8)
+          << "between the groups of columns " << i - 1 << " and " << i;
+    }
   }
 }
 

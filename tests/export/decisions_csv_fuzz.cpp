@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     blax::applyDecisionChange(change, r);
     for (int d = 1; d <= 4; ++d) {
       if (r.saleItems[d] > 9) std::abort();
-      if (r.marginPercent[d].toDouble() < 0 || r.marginPercent[d].toDouble() > 99.9) std::abort();
+      if (r.marginPercent[d].toDouble() < 0 || r.marginPercent[d].toDouble() > 99.9 + 1e-9)
+        std::abort();
     }
   }
   return 0;

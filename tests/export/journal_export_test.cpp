@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "export/debrief.h"
 #include "tests/export/journal_fixture.h"
 #include "tests/game/game_fixture.h"
 
@@ -103,6 +104,67 @@ TEST_F(ExportTest, EveryAreaInOrderOrTheOneAskedFor) {
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].market.managers[2], "Di");
   EXPECT_TRUE(exported(dir, 'B').empty());
+}
+
+TEST_F(ExportTest, TheListSaysWhatBecameOfEachMarket) {
+  {
+    auto journal = journalIn(dir);
+    testing::PlayedMarket given{'A', {"Ann", "Ben"}, 1, {}};
+    given.saved = false;
+    testing::playIntoJournal(*journal, factors, given);
+    testing::playIntoJournal(*journal, factors, {'B', {"Cy", "Di"}, 2, {}, "991231", "2359"});
+    testing::PlayedMarket two{'C', {"Ed", "Flo"}, 2, {}, "000229", "0001"};
+    two.saved = false;
+    testing::playIntoJournal(*journal, factors, two);
+    testing::playIntoJournal(*journal, factors, {'C', {"Gus", "Hal"}, 1, {}, "270104", "1420"});
+  }
+  std::string error;
+  reader = JournalReader::open(dir.path() / kJournalFile, error);
+  ASSERT_NE(reader, nullptr) << error;
+  std::ostringstream out;
+  writeMarketList(out, *reader);
+  EXPECT_EQ(out.str(),
+            "Market Area Stores Started            Played State\n"
+            "     1 A         2 2027-01-04 09:05  - of 26 1 period computed, not saved\n"
+            "     2 B         2 1999-12-31 23:59  2 of 26 not finished\n"
+            "     3 C         2 2000-02-29 00:01  - of 26 2 periods not saved, replaced\n"
+            "     4 C         2 2027-01-04 14:20  1 of 26 not finished\n");
+}
+
+TEST(ExportStamp, IsoDatesAndTimesOrQuestionMarks) {
+  struct Case {
+    const char* date;
+    const char* time;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"270104", "1420", "2027-01-04 14:20"},
+      {"930303", " 905", "1993-03-03 09:05"},
+      {"691231", "0000", "2069-12-31 00:00"},
+      {"700101", "2359", "1970-01-01 23:59"},
+      {"271304", "1420", "\?\?\?\?-\?\?-\?\? \?\?:\?\?"},
+      {"2701", "1420", "\?\?\?\?-\?\?-\?\? \?\?:\?\?"},
+      {"270104", "2460", "\?\?\?\?-\?\?-\?\? \?\?:\?\?"},
+      {"27o104", "1420", "\?\?\?\?-\?\?-\?\? \?\?:\?\?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isoStamp(c.date, c.time), c.shown) << c.date << c.time;
+}
+
+// A manager's name holding escape sequences and control bytes reaches no export raw.
+TEST_F(ExportTest, NamesFromTheJournalShowOnlyPrintableBytes) {
+  const std::string hostile = "\x1b[2J\x1b]0;x\x07\x1b[31m\xff";
+  {
+    auto journal = journalIn(dir);
+    testing::playIntoJournal(*journal, factors, {'A', {hostile, "Ben\r\n"}, 1, {}});
+  }
+  const auto areas = exported(dir);
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_EQ(storeLabel(areas[0], 1), "Store 1 (?[2J?]0;x??[31m?)");
+  EXPECT_EQ(storeLabel(areas[0], 2), "Store 2 (Ben\?\?)");
+  std::ostringstream text;
+  writeDebriefText(text, debriefOf(areas[0]));
+  for (unsigned char c : text.str()) EXPECT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << int(c);
+  EXPECT_NE(text.str().find("Store 1: ?[2J?]0;x??[31m?"), std::string::npos) << text.str();
 }
 
 }  // namespace

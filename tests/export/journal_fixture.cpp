@@ -13,7 +13,7 @@ std::string playIntoJournal(MarketJournal& journal, const FactorTable& factors,
   MarketState m;
   m.factors = factors;
   SessionState s;
-  s.startDate = "930303";
+  s.startDate = played.startDate;
   s.startTime = played.startTime;
   NewMarket choice;
   choice.areaIndex = played.area - 'A';
@@ -21,6 +21,20 @@ std::string playIntoJournal(MarketJournal& journal, const FactorTable& factors,
   choice.gameLength = 26;
   for (std::size_t k = 0; k < played.managers.size(); ++k) {
     choice.managerName[k + 1] = played.managers[k];
+  }
+  if (played.earlierPeriods > 0) {
+    if (startNewMarket(m, s, choice) != StartResult::kStarted) {
+      throw std::runtime_error("the earlier market cannot be started");
+    }
+    openMarket(m, s);
+    for (int p = 1; p <= played.earlierPeriods; ++p) {
+      applyPeriodChanges(played.changes, p, m);
+      for (int st = 1; st <= s.storeCount; ++st) commitStore(m, s, st);
+      endPeriod(m, s);
+    }
+    s = SessionState{};
+    s.startDate = played.startDate;
+    s.startTime = played.startTime;
   }
   if (startNewMarket(m, s, choice) != StartResult::kStarted) {
     throw std::runtime_error("the market cannot be started");
@@ -32,7 +46,7 @@ std::string playIntoJournal(MarketJournal& journal, const FactorTable& factors,
     writeResultsLine(results, 0, 1, st, m.storeRecords[static_cast<std::size_t>(st)]);
   }
   for (int p = 1; p <= played.periods; ++p) {
-    if (auto refused = applyPeriodChanges(played.changes, p, m)) throw std::runtime_error(*refused);
+    applyPeriodChanges(played.changes, p, m);
     for (int st = 1; st <= s.storeCount; ++st) commitStore(m, s, st, &journal);
     const PeriodEndResult r = endPeriod(m, s, &journal);
     for (int st = 1; st <= s.storeCount; ++st) {
@@ -40,7 +54,7 @@ std::string playIntoJournal(MarketJournal& journal, const FactorTable& factors,
                        m.storeRecords[static_cast<std::size_t>(st)]);
     }
   }
-  journal.onSessionEnded(m, s, true);
+  journal.onSessionEnded(m, s, played.saved);
   return results.str();
 }
 

@@ -17,7 +17,15 @@ struct PlayedMarket {
   std::vector<std::string> managers;  // one per store
   int periods = 1;
   std::vector<DecisionChange> changes;
-  std::string startTime = " 905";  // as the session's clock stamps it, "HHMM" or " HMM"
+  // As the session's clock stamps them: YYMMDD (a day, month and year that all differ), and
+  // "HHMM" or " HMM".
+  std::string startDate = "270104";
+  std::string startTime = " 905";
+  bool saved = true;  // false: the session ends answered N at the save question
+  // Periods of an earlier game the area held, played with the same decisions without the
+  // journal, that the market is started over (as the game replaces a market of the
+  // filebase).
+  int earlierPeriods = 0;
 };
 
 // Plays the market into the journal and saves the session; returns each computation's store

@@ -1,6 +1,7 @@
 // For the export tool's end-to-end test: a journal of two markets played without a screen.
 // Area A: three stores over PERIODS periods with the decisions file; area B: two stores over
-// two periods with the default decisions.
+// two periods with the default decisions; area C: three stores over three periods, started
+// over an earlier game of the area.
 //
 // usage: make_journal DIR FACTORS DECISIONS PERIODS
 
@@ -36,6 +37,12 @@ int main(int argc, char** argv) {
   }
   blax::testing::playIntoJournal(*journal, *factors,
                                  {'A', {"Ann", "Ben", "Cy"}, periods, *changes});
-  blax::testing::playIntoJournal(*journal, *factors, {'B', {"Dora", "Ed"}, 2, {}, "1420"});
+  blax::testing::playIntoJournal(*journal, *factors,
+                                 {'B', {"Dora", "Ed"}, 2, {}, "270104", "1420"});
+  // Area C: three stores over three periods, started over an earlier game of the area; both
+  // played with the decisions file.
+  blax::testing::PlayedMarket over{'C', {"Gus", "Hal", "Ida"}, 3, *changes, "270104", "1630"};
+  over.earlierPeriods = periods;
+  blax::testing::playIntoJournal(*journal, *factors, over);
   return 0;
 }
