@@ -4,6 +4,7 @@
 // the reports that open most of them (which may not reach into the game), so that every page
 // is drawn one way and every page's fit is checked one way.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct HelpLine {
   };
   Kind kind = Kind::kText;
   std::string_view term;  // kKey, kTerm: empty for a line that goes on with the one above
-  std::string_view text;
+  std::string text;
 };
 
 struct HelpPage {

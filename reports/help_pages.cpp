@@ -1,9 +1,11 @@
 // What the help pages say. Each page is a list of lines in the order of its rows; a test
 // holds every page to the rows and columns it has.
 
+#include <string>
 #include <string_view>
 #include <utility>
 
+#include "records/decision_fields.h"
 #include "reports/help.h"
 
 namespace blax {
@@ -12,10 +14,21 @@ namespace {
 
 using Kind = HelpLine::Kind;
 
-HelpLine heading(std::string_view text) { return {Kind::kHeading, {}, text}; }
-HelpLine text(std::string_view text) { return {Kind::kText, {}, text}; }
-HelpLine key(std::string_view cap, std::string_view text) { return {Kind::kKey, cap, text}; }
-HelpLine term(std::string_view word, std::string_view text) { return {Kind::kTerm, word, text}; }
+HelpLine heading(std::string_view text) { return {Kind::kHeading, {}, std::string(text)}; }
+HelpLine text(std::string_view text) { return {Kind::kText, {}, std::string(text)}; }
+HelpLine key(std::string_view cap, std::string_view text) {
+  return {Kind::kKey, cap, std::string(text)};
+}
+HelpLine term(std::string_view word, std::string_view text) {
+  return {Kind::kTerm, word, std::string(text)};
+}
+
+// "0 to 99.9": the range of the decision field on form row 5..22.
+std::string rangeOf(int row) {
+  const DecisionRange range =
+      decisionRange(decisionFields()[static_cast<std::size_t>(row - 5)].kind);
+  return decisionBoundText(range.low) + " to " + decisionBoundText(range.high);
+}
 
 // The main screen's keys, one line each; a key of a later screen is one more line here.
 constexpr int kMainTermWidth = 8;
@@ -80,16 +93,17 @@ std::string_view departmentHeading(int row) {
 
 FieldHelp fieldHelp(int row) {
   if (row <= 8) {
-    return {departmentHeading(row),
-            {
-                text("The gross margin on the department's goods: the share of the selling"),
-                text("price that is not the goods' cost. At 40 goods that cost $60 sell for $100."),
-                text("A higher margin earns more on each sale but makes the store dearer than"),
-                text("the market's average, and customers go to the cheaper stores; far above it"),
-                text("a department sells almost nothing. A lower margin wins customers."),
-                heading("UNIT AND RANGE"),
-                text("Percent, 0 to 99.9, typed as 40, 40.5 or 4.5 (one decimal at most)."),
-            }};
+    return {
+        departmentHeading(row),
+        {
+            text("The gross margin on the department's goods: the share of the selling"),
+            text("price that is not the goods' cost. At 40 goods that cost $60 sell for $100."),
+            text("A higher margin earns more on each sale but makes the store dearer than"),
+            text("the market's average, and customers go to the cheaper stores; far above it"),
+            text("a department sells almost nothing. A lower margin wins customers."),
+            heading("UNIT AND RANGE"),
+            text("Percent, " + rangeOf(row) + ", typed as 40, 40.5 or 4.5 (one decimal at most)."),
+        }};
   }
   if (row <= 12) {
     return {departmentHeading(row),
@@ -100,7 +114,8 @@ FieldHelp fieldHelp(int row) {
                 text("Too much: the excess is marked down every period (MARKETING LOSS), and the"),
                 text("cash is tied up in stock. The goods are paid for in the same period."),
                 heading("UNIT AND RANGE"),
-                text("Dollars, 0 to 999999, typed as whole dollars (a decimal point is allowed)."),
+                text("Dollars, " + rangeOf(row) +
+                     ", typed as whole dollars (a decimal point is allowed)."),
             }};
   }
   if (row <= 16) {
@@ -111,7 +126,8 @@ FieldHelp fieldHelp(int row) {
                 text("store; every item costs a share of the department's gross margin, so a"),
                 text("few items pay and many do not."),
                 heading("UNIT AND RANGE"),
-                text("A count, one digit 0 to 9: typing it takes it at once, without Enter."),
+                text("A count, one digit " + rangeOf(row) +
+                     ": typing it takes it at once, without Enter."),
             }};
   }
   switch (row) {
@@ -122,7 +138,7 @@ FieldHelp fieldHelp(int row) {
                   text("brings more customers to every department, less and less for each extra"),
                   text("dollar; beyond a point it brings no more. It is paid in the period."),
                   heading("UNIT AND RANGE"),
-                  text("Dollars, 0 to 999999."),
+                  text("Dollars, " + rangeOf(row) + "."),
               }};
     case 18:
       return {"PROMOTIONS AS % OF SALES",
@@ -132,7 +148,7 @@ FieldHelp fieldHelp(int row) {
                   text("bring customers to every department, less for each extra percent, and"),
                   text("nothing more beyond a point; the cost grows with the sales all the same."),
                   heading("UNIT AND RANGE"),
-                  text("Percent of sales, 0 to 99.9, typed as 2, 2.5 or 12.5."),
+                  text("Percent of sales, " + rangeOf(row) + ", typed as 2, 2.5 or 12.5."),
               }};
     case 19:
     case 20: {
@@ -157,7 +173,8 @@ FieldHelp fieldHelp(int row) {
       append(help.lines,
              {
                  heading("UNIT AND RANGE"),
-                 text("A whole number, -99 to 999; the staff it leaves must be 1 to 254."),
+                 text("A whole number, " + rangeOf(row) + "; the staff it leaves must be " +
+                      std::to_string(kFewestStaff) + " to " + std::to_string(kMostStaff) + "."),
                  text("The GENERAL REPORT (G) shows the staff and the hours worked."),
              });
       return help;
@@ -170,7 +187,7 @@ FieldHelp fieldHelp(int row) {
                   text("of cash gets an emergency loan at once, with a heavy charge: borrowing"),
                   text("ahead of a shortfall is cheaper."),
                   heading("UNIT AND RANGE"),
-                  text("Dollars, 0 to 999999."),
+                  text("Dollars, " + rangeOf(row) + "."),
               }};
     default:
       return {"REPAY LOAN ($)",
@@ -179,7 +196,7 @@ FieldHelp fieldHelp(int row) {
                   text("notes payable and so the interest. The NOTES PAYABLE line of the balance"),
                   text("sheet (B) shows what is owed."),
                   heading("UNIT AND RANGE"),
-                  text("Dollars, 0 to 999999."),
+                  text("Dollars, " + rangeOf(row) + "."),
               }};
   }
 }
