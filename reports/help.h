@@ -46,10 +46,9 @@ void showHelp(Kit& kit, const SessionView& session, const HelpPage& page);
 // Draws the page (its header, body and legend) without waiting.
 void drawHelpPage(Kit& kit, const SessionView& session, const HelpPage& page);
 
-// The pages.
+// The pages (the main screen's is made from its commands, in game/commands.h).
 // The saved-games summary and its menu, before a market is chosen.
 HelpPage savedGamesHelp();
-HelpPage mainScreenHelp();
 // The decision form before a field is open.
 HelpPage decisionFormHelp();
 // The field of form row 5..22.

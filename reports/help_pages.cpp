@@ -30,29 +30,6 @@ std::string rangeOf(int row) {
   return decisionBoundText(range.low) + " to " + decisionBoundText(range.high);
 }
 
-// The main screen's keys, one line each; a key of a later screen is one more line here.
-constexpr int kMainTermWidth = 8;
-std::vector<HelpLine> mainScreenKeys() {
-  return {
-      key(" F1-F4 ", "select store 1 to 4 (Alt+1 to Alt+4 where the terminal keeps F keys)"),
-      key(" F10 ", "commit the selected store's decisions for this period (Alt+0)"),
-      key(" END ", "end the period: the market is computed once every store committed"),
-      key(" I ", "decision input: the selected store's decisions for the next period"),
-      key(" B ", "balance sheet: what the store owns and owes, and its net worth"),
-      key(" C ", "cash management: the cash left, the goods bought, every expense paid"),
-      key(" G ", "general report: losses, stock-outs, stock, staff hours, customers"),
-      key(" O ", "operating statement: sales, margin, expenses and profit, $ and %"),
-      key(" N ", "net worth comparison: profit, assets, liabilities of every store"),
-      key(" S ", "share of market: every store's sales share, advertising, sale items"),
-      key(" P ", "past performance: profit, sales, net worth, margin, share; 6 periods"),
-      key(" R ", "print the status report of the selected store"),
-      key(" H ", "histograms: the stores' figures as bar charts"),
-      key(" W ", "why: the reasons behind the selected store's last period"),
-      key(" ESC ", "quit: the game asks first, and then whether to save the session"),
-      key(" ? ", "help on the screen you are on: here, in the form, the reports, H"),
-  };
-}
-
 // The form's keys while a field is open.
 constexpr int kFormTermWidth = 9;
 std::vector<HelpLine> formKeys() {
@@ -234,21 +211,6 @@ HelpPage savedGamesHelp() {
       key(" ESC ", "quit"),
       key(" ? ", "this help"),
   };
-  return page;
-}
-
-HelpPage mainScreenHelp() {
-  HelpPage page;
-  page.termWidth = kMainTermWidth;
-  page.lines.push_back(
-      heading("THE MAIN MARKET SCREEN  -  one key for each screen of the selected store"));
-  append(page.lines, mainScreenKeys());
-  append(page.lines,
-         {
-             heading("AT THE TOP: what the last period did to the selected store"),
-             text("An up arrow: the measure rose in the last period; a down arrow: it did not"),
-             text("('=' before the first period end). A check mark beside a store: committed."),
-         });
   return page;
 }
 
