@@ -40,7 +40,7 @@ const std::vector<Entry>& entries() {
     const std::vector<RecordField>& all = recordFields<DecisionRecord>();
     for (std::size_t i = 0; i < all.size(); ++i) {
       for (const auto& [base, kind] : kDecisionKinds) {
-        if (all[i].base == base) v.push_back({{all[i].name, kind}, i});
+        if (all[i].base == base) v.push_back({{all[i].name, all[i].base, all[i].element, kind}, i});
       }
     }
     return v;

@@ -52,7 +52,9 @@ inline constexpr int kMostStaff = 254;
 inline constexpr int kDecisionFieldCount = 18;
 
 struct DecisionField {
-  std::string name;  // the record field's name, as recordFields gives it: "marginPercent[1]"
+  std::string name;       // the record field's name, as recordFields gives it: "marginPercent[1]"
+  std::string_view base;  // the member: "marginPercent"
+  int element;            // 1..4 for a department's element, 0 for a single member
   DecisionKind kind;
 };
 
