@@ -229,8 +229,9 @@ class DecisionForm {
         return false;
       }
       setDecisionValue(working, f.field, *value);
-      if (row == 19) pendingDept2_ = working.staffChangeDept2;
-      if (row == 20) pendingDepts134_ = working.staffChangeDepts134;
+      const std::string_view member = decisionFields()[static_cast<std::size_t>(f.field)].base;
+      if (member == "staffChangeDept2") pendingDept2_ = working.staffChangeDept2;
+      if (member == "staffChangeDepts134") pendingDepts134_ = working.staffChangeDepts134;
     }
     kit_.write(f.workingColumn, row, 0x07, formatValue(f, decisionValue(working, f.field)));
     kit_.write(kMaskColumn, row, 0x07, f.mask);

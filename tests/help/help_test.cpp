@@ -15,6 +15,7 @@
 #include "console/kit.h"
 #include "game/commands.h"
 #include "game/main_screen.h"
+#include "records/decision_fields.h"
 #include "reports/decision_form.h"
 #include "reports/reports.h"
 #include "tests/game/game_fixture.h"
@@ -35,7 +36,7 @@ std::vector<NamedPage> everyPage() {
   std::vector<NamedPage> pages = {{"saved games", savedGamesHelp()},
                                   {"main screen", mainScreenHelp()},
                                   {"decision form", decisionFormHelp()}};
-  for (int row = 5; row <= 22; ++row) {
+  for (int row = 5; row < 5 + kDecisionFieldCount; ++row) {
     pages.push_back({"form row " + std::to_string(row), decisionFieldHelp(row)});
   }
   // Every command's page, then the pages its screen opens beyond it.
