@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "records/decision_fields.h"
+
 namespace blax {
 namespace {
 
@@ -72,7 +74,8 @@ std::optional<Real6> readPercent(std::string_view s) {
   } else if (auto whole = readWhole(s)) {
     value = *whole;
   }
-  if (!value || *value < 0 || *value > 99.9) return std::nullopt;
+  constexpr DecisionRange range = decisionRange(DecisionKind::kPercent);
+  if (!value || *value < range.low || *value > range.high) return std::nullopt;
   return Real6::fromDouble(*value);
 }
 

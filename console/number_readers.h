@@ -11,7 +11,8 @@
 namespace blax {
 
 // Three characters with the point second (5.5) or four with it third (12.5) read as a
-// real number, any other text as a whole number; 0 to 99.9.
+// real number, any other text as a whole number; within a percent decision's range
+// (0 to 99.9).
 std::optional<Real6> readPercent(std::string_view text);
 // A real number in ordinary decimal notation (point and exponent allowed); 0 or more.
 std::optional<Real6> readNonNegativeReal(std::string_view text);

@@ -5,45 +5,14 @@
 #include <string_view>
 #include <system_error>
 
+#include "records/decision_fields.h"
+
 namespace blax {
 
 namespace {
 
-enum class Kind { kPercent, kMoney, kCount, kStaff };
-
-constexpr double kMaxPercent = 99.9 + 1e-9;
-
 // A file saved by a spreadsheet as UTF-8 text starts with the byte-order mark.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-struct FieldSpec {
-  std::string name;
-  Kind kind;
-};
-
-// The decision form's ranges: percents 0..99.9, money 0..999999 (six places), sale items
-// 0..9, staff changes -99..999 (three places). A percent the form stored as 99.9 may come
-// back a hair above the decimal's double: the bound allows for that, far below the form's
-// step of 0.1.
-const std::vector<FieldSpec>& fieldSpecs() {
-  static const std::vector<FieldSpec> specs = [] {
-    std::vector<FieldSpec> v;
-    for (int d = 1; d <= 4; ++d)
-      v.push_back({"marginPercent[" + std::to_string(d) + "]", Kind::kPercent});
-    for (int d = 1; d <= 4; ++d)
-      v.push_back({"goodsOrdered[" + std::to_string(d) + "]", Kind::kMoney});
-    for (int d = 1; d <= 4; ++d)
-      v.push_back({"saleItems[" + std::to_string(d) + "]", Kind::kCount});
-    v.push_back({"advertising", Kind::kMoney});
-    v.push_back({"promotionsPercent", Kind::kPercent});
-    v.push_back({"staffChangeDept2", Kind::kStaff});
-    v.push_back({"staffChangeDepts134", Kind::kStaff});
-    v.push_back({"borrow", Kind::kMoney});
-    v.push_back({"repayLoan", Kind::kMoney});
-    return v;
-  }();
-  return specs;
-}
 
 std::vector<std::string> splitFields(const std::string& line) {
   std::vector<std::string> out(1);
@@ -65,19 +34,18 @@ bool readNumber(const std::string& text, double& out) {
 
 bool isWhole(double v) { return v == std::floor(v); }
 
-// An empty string when the value fits the field.
-std::string rangeProblem(Kind kind, double v) {
-  switch (kind) {
-    case Kind::kPercent:
-      return v >= 0 && v <= kMaxPercent ? "" : "must lie within 0 - 99.9";
-    case Kind::kMoney:
-      return v >= 0 && v <= 999999 ? "" : "must lie within 0 - 999999";
-    case Kind::kCount:
-      return isWhole(v) && v >= 0 && v <= 9 ? "" : "must be a whole number 0 - 9";
-    case Kind::kStaff:
-      return isWhole(v) && v >= -99 && v <= 999 ? "" : "must be a whole number -99 - 999";
+// An empty string when the value fits the field: the decision form's range. A percent the
+// form stored as 99.9 may come back a hair above the decimal's double: the bound allows for
+// that, far below the form's step of 0.1.
+std::string rangeProblem(DecisionKind kind, double v) {
+  const DecisionRange range = decisionRange(kind);
+  const double slack = range.decimals > 0 ? 1e-9 : 0;
+  const std::string bounds = decisionBoundText(range.low) + " - " + decisionBoundText(range.high);
+  if (isWholeDecision(kind)) {
+    return isWhole(v) && v >= range.low && v <= range.high ? ""
+                                                           : "must be a whole number " + bounds;
   }
-  return "";
+  return v >= range.low && v <= range.high + slack ? "" : "must lie within " + bounds;
 }
 
 }  // namespace
@@ -85,7 +53,7 @@ std::string rangeProblem(Kind kind, double v) {
 const std::vector<std::string>& decisionFieldNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> v;
-    for (const auto& f : fieldSpecs()) v.push_back(f.name);
+    for (const DecisionField& f : decisionFields()) v.push_back(f.name);
     return v;
   }();
   return names;
@@ -163,7 +131,7 @@ std::optional<std::vector<DecisionChange>> readDecisionChanges(std::istream& in,
         }
         change.store = static_cast<int>(v);
       } else {
-        const std::string problem = rangeProblem(fieldSpecs()[columns[c]].kind, v);
+        const std::string problem = rangeProblem(decisionFields()[columns[c]].kind, v);
         if (!problem.empty()) return fail(col, "'" + fields[c] + "' " + problem);
         change.values.emplace_back(columns[c], v);
       }
@@ -179,26 +147,7 @@ std::optional<std::vector<DecisionChange>> readDecisionChanges(std::istream& in,
 
 void applyDecisionChange(const DecisionChange& change, DecisionRecord& r) {
   for (const auto& [field, v] : change.values) {
-    const Real6 real = Real6::fromDouble(v);
-    if (field < 4) {
-      r.marginPercent[field + 1] = real;
-    } else if (field < 8) {
-      r.goodsOrdered[field - 3] = real;
-    } else if (field < 12) {
-      r.saleItems[field - 7] = static_cast<std::uint8_t>(v);
-    } else if (field == 12) {
-      r.advertising = real;
-    } else if (field == 13) {
-      r.promotionsPercent = real;
-    } else if (field == 14) {
-      r.staffChangeDept2 = static_cast<std::int16_t>(v);
-    } else if (field == 15) {
-      r.staffChangeDepts134 = static_cast<std::int16_t>(v);
-    } else if (field == 16) {
-      r.borrow = real;
-    } else {
-      r.repayLoan = real;
-    }
+    setDecisionValue(r, field, {Real6::fromDouble(v), static_cast<int>(v)});
   }
 }
 

@@ -174,8 +174,10 @@ IoStatus recoverInterruptedCommit(FileOps& ops, const std::filesystem::path& dir
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     while (std::getline(in, line)) {
-      if (line == kMarkerEnd && in.peek() == EOF) {
-        complete = true;
+      // The end line ends the marker: anything after it (a torn or appended marker) makes
+      // it incomplete, even a second end line.
+      if (line == kMarkerEnd) {
+        complete = in.peek() == EOF;
         break;
       }
       // Only the filebase's own names are ever acted on, whatever the marker holds.

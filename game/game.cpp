@@ -4,6 +4,7 @@
 
 #include "console/histograms.h"
 #include "console/title.h"
+#include "game/commands.h"
 #include "game/computer_manager.h"
 #include "game/computer_page.h"
 #include "game/forecast.h"
@@ -28,32 +29,6 @@ constexpr const char* kInactiveStore = "Inactive store.";
 constexpr const char* kQuitQuestion = " Quit (Y/N) ?";
 constexpr const char* kGameOver =
     "GAME OVER: that was the last period.  Press ESC, then Y, for END OF GAME.";
-
-bool isCommandKey(std::uint8_t scan) {
-  switch (scan) {
-    case scan::kEsc:
-    case scan::kR:
-    case scan::kI:
-    case scan::kO:
-    case scan::kP:
-    case scan::kS:
-    case scan::kG:
-    case scan::kH:
-    case scan::kC:
-    case scan::kB:
-    case scan::kN:
-    case scan::kW:
-    case scan::kF1:
-    case scan::kF2:
-    case scan::kF3:
-    case scan::kF4:
-    case scan::kF10:
-    case scan::kEnd:
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -131,7 +106,7 @@ void Game::commandLoop() {
       const KeyStroke key = kit_.readKey();
       if (isHelpKey(key)) showHelp(kit_, viewOf(session_), mainScreenHelp());
       command = key.scan;
-    } while (!isCommandKey(command));
+    } while (findMainCommand(command) == nullptr);
   }
 }
 
@@ -150,17 +125,19 @@ ScreenExit Game::reportCommand(ScreenExit (*report)(Kit&, const SessionView&, co
 
 ScreenExit Game::executeCommand(std::uint8_t scanCode) {
   ScreenExit exit = ScreenExit::kBack;
-  switch (scanCode) {
-    case scan::kEsc:
+  const MainCommand* command = findMainCommand(scanCode);
+  if (command == nullptr) return exit;  // 0, the first pass of the loop
+  switch (command->action) {
+    case CommandAction::kQuit:
       return ScreenExit::kQuit;
-    case scan::kR:
+    case CommandAction::kStatusReport:
       if (requireStore()) {
         exit =
             printStatusReport(kit_, viewOf(session_), *market_, pc_.printers, directory_.string());
       }
       drawMainScreen(kit_, session_);
       return exit;
-    case scan::kI:
+    case CommandAction::kDecisionForm:
       if (session_.gameFinished) {
         kit_.showFinishedMessages();
       } else if (requireStore()) {
@@ -174,42 +151,26 @@ ScreenExit Game::executeCommand(std::uint8_t scanCode) {
       }
       drawMainScreen(kit_, session_);
       return exit;
-    case scan::kO:
-      return reportCommand(showOperatingStatement);
-    case scan::kP:
-      return reportCommand(showPastPerformance);
-    case scan::kS:
-      return reportCommand(showShareOfMarket);
-    case scan::kG:
-      return reportCommand(showGeneralReport);
-    case scan::kC:
-      return reportCommand(showCashManagement);
-    case scan::kB:
-      return reportCommand(showBalanceSheet);
-    case scan::kN:
-      return reportCommand(showNetWorthComparison);
-    case scan::kH:
+    case CommandAction::kReport:
+      return reportCommand(command->report);
+    case CommandAction::kHistograms:
       showHistogramScreen();
       return exit;
-    case scan::kW:
+    case CommandAction::kWhy:
       exit = explainCommand();
       drawMainScreen(kit_, session_);
       return exit;
-    case scan::kF1:
-    case scan::kF2:
-    case scan::kF3:
-    case scan::kF4:
+    case CommandAction::kSelectStore:
       selectStoreKey(scanCode - scan::kF1 + 1);
       return exit;
-    case scan::kF10:
+    case CommandAction::kCommitStore:
       storeEnd();
       return exit;
-    case scan::kEnd:
+    case CommandAction::kEndPeriod:
       periodEnd();
       return exit;
-    default:  // 0, the first pass of the loop
-      return exit;
   }
+  return exit;
 }
 
 ScreenExit Game::explainCommand() {

@@ -55,8 +55,8 @@ class Game {
   // Text attribute 0x07, cleared screen, normal cursor.
   void shutDown();
 
-  // One command of the loop (a scan code of the command table). kQuit when the command
-  // asks to end the session (Esc, or a screen left with Esc): the loop then asks " Quit
+  // One command of the loop (a scan code of mainCommands(), game/commands.h). kQuit when the
+  // command asks to end the session (Esc, or a screen left with Esc): the loop then asks " Quit
   // (Y/N) ?".
   ScreenExit executeCommand(std::uint8_t scanCode);
 

@@ -49,7 +49,11 @@ void Game::openJournal() {
   JournalOpening opening;
   journal_ = MarketJournal::open(directory_, opening, std::move(options));
   observers_.first = journal_.get();
-  if (!opening.message.empty()) kit_.showMessage(opening.message, true);
+  // A journal kept aside is always named, whatever else is said after it.
+  if (!opening.movedAside.empty()) kit_.showMessage(opening.movedAside, true);
+  if (!opening.message.empty() && opening.message != opening.movedAside) {
+    kit_.showMessage(opening.message, true);
+  }
 }
 
 void Game::offerRecovery() {
@@ -72,9 +76,16 @@ void Game::offerRecovery() {
     kit_.putCells(static_cast<std::uint16_t>(0x07 << 8 | ' '), 1, 24, 2 * TextScreen::kColumns);
     kit_.setTextAttribute(textAttribute);
 
+    RestoreRefusal refusal;
+    std::optional<Restoration> restoration;
     if (!restore) {
       markDiscarded(*journal_, unsaved);
-    } else if (auto restoration = restorationOf(*journal_, unsaved, market)) {
+    } else if (restoration = restorationOf(*journal_, unsaved, market, refusal); !restoration) {
+      // Periods that can never be restored are given up, once said; after a passing failure
+      // the question comes again at the next start.
+      kit_.showMessage(refusal.message, true);
+      if (refusal.lasting) markDiscarded(*journal_, unsaved);
+    } else {
       const SaveResult saved = filebase_.saveSession(restoration->market, restoration->target);
       if (saved.ok) {
         markRestored(*journal_, unsaved);

@@ -3,23 +3,50 @@
 #include <algorithm>
 
 #include "journal/schema.h"
+#include "records/shown_figures.h"
 
 namespace blax {
 
 namespace {
 
+// A figure a game never writes: the file was edited. Every value is checked where it is read,
+// so that no reader computes with it.
+[[noreturn]] void impossible(const std::string& what) {
+  throw sql::SqlError(SQLITE_CORRUPT, 0, "the journal is damaged (" + what + ")");
+}
+
+std::int64_t inRange(std::int64_t v, std::int64_t low, std::int64_t high, const char* what) {
+  if (v < low || v > high) impossible(std::string(what) + " " + std::to_string(v));
+  return v;
+}
+
+// The first record of the snapshot the filebase would refuse at loading; empty when none.
+std::string unusableFigure(const AreaSnapshot& a) {
+  for (int s = 1; s <= a.storeCount; ++s) {
+    if (!figuresShowable(storeRecordOf(a, s)) || !figuresShowable(workingDecisionsOf(a, s)) ||
+        !figuresShowable(submittedDecisionsOf(a, s)) || !figuresShowable(summaryOf(a, s))) {
+      return "store " + std::to_string(s);
+    }
+  }
+  for (int k = 1; k <= 6; ++k) {
+    if (!figuresShowable(historyRecordOf(a, k))) return "history slot " + std::to_string(k);
+  }
+  return {};
+}
+
 constexpr const char* kMarketColumns =
     "market_id, area, stores, game_length, start_date, start_time, origin, factors_sha256";
 constexpr const char* kSessionColumns =
-    "session_id, market_id, run_date, run_time, continued, started_at, ended_how, resolution";
+    "session_id, market_id, run_date, run_time, continued, started_at, ended_how, resolution, ";
 
 JournalMarket marketOf(sql::Statement& s, sql::Database& db) {
   JournalMarket m;
   m.id = s.integer(0);
   const std::string area = s.text(1);
-  m.areaLetter = area.empty() ? '?' : area[0];
-  m.storeCount = static_cast<int>(s.integer(2));
-  m.gameLength = static_cast<int>(s.integer(3));
+  if (area.size() != 1 || area[0] < 'A' || area[0] > 'G') impossible("market area " + area);
+  m.areaLetter = area[0];
+  m.storeCount = static_cast<int>(inRange(s.integer(2), 2, 4, "store count"));
+  m.gameLength = static_cast<int>(inRange(s.integer(3), 1, 255, "game length"));
   m.startDate = s.text(4);
   m.startTime = s.text(5);
   m.origin = s.text(6);
@@ -43,20 +70,21 @@ JournalSession sessionOf(const sql::Statement& s) {
   j.startedAt = s.text(5);
   j.endedHow = s.text(6);
   j.resolution = s.text(7);
+  j.grewFrom = s.isNull(8) ? std::string() : s.text(8);
   return j;
 }
 
 }  // namespace
 
 std::unique_ptr<JournalReader> JournalReader::open(const std::filesystem::path& path,
-                                                   std::string& error) {
+                                                   std::string& error, const std::string& vfs) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     error = path.string() + ": there is no such journal";
     return nullptr;
   }
   try {
-    auto db = std::make_unique<sql::Database>(path, SQLITE_OPEN_READONLY);
+    auto db = std::make_unique<sql::Database>(path, SQLITE_OPEN_READONLY, vfs);
     db->exec("PRAGMA busy_timeout = 3000");
     const std::int64_t application = db->integer("PRAGMA application_id");
     const auto version = db->integer("PRAGMA user_version");
@@ -69,12 +97,13 @@ std::unique_ptr<JournalReader> JournalReader::open(const std::filesystem::path& 
               ", this program reads versions up to " + std::to_string(kJournalVersion);
       return nullptr;
     }
+    if (const std::string d = schemaDifference(*db, static_cast<int>(version)); !d.empty()) {
+      error = path.string() + ": the journal's tables are not its own (" + d + ")";
+      return nullptr;
+    }
     return std::unique_ptr<JournalReader>(new JournalReader(std::move(db)));
   } catch (const sql::SqlError& e) {
-    error = path.string() + ": " +
-            (e.code() == SQLITE_NOTADB || e.code() == SQLITE_CORRUPT
-                 ? std::string("the journal is damaged")
-                 : std::string(e.what()));
+    error = path.string() + ": " + e.what();
     return nullptr;
   }
 }
@@ -104,9 +133,15 @@ std::optional<JournalMarket> JournalReader::latestMarket(char areaLetter) {
   return market(s.integer(0));
 }
 
+int JournalReader::version() {
+  if (version_ < 0) version_ = static_cast<int>(db_->integer("PRAGMA user_version"));
+  return version_;
+}
+
 std::vector<JournalSession> JournalReader::sessions(std::int64_t marketId) {
   std::vector<JournalSession> out;
   sql::Statement s(*db_, std::string("SELECT ") + kSessionColumns +
+                             (version() >= 3 ? "grew_from" : "NULL") +
                              " FROM sessions WHERE market_id = ? ORDER BY session_id");
   s.bind(1, marketId);
   while (s.step()) out.push_back(sessionOf(s));
@@ -114,8 +149,9 @@ std::vector<JournalSession> JournalReader::sessions(std::int64_t marketId) {
 }
 
 std::optional<JournalSession> JournalReader::session(std::int64_t id) {
-  sql::Statement s(
-      *db_, std::string("SELECT ") + kSessionColumns + " FROM sessions WHERE session_id = ?");
+  sql::Statement s(*db_, std::string("SELECT ") + kSessionColumns +
+                             (version() >= 3 ? "grew_from" : "NULL") +
+                             " FROM sessions WHERE session_id = ?");
   s.bind(1, id);
   if (!s.step()) return std::nullopt;
   return sessionOf(s);
@@ -137,10 +173,13 @@ std::vector<JournalComputation> JournalReader::readComputations(const std::strin
     JournalComputation c;
     c.id = s.integer(0);
     c.sessionId = s.integer(1);
-    c.parentId = s.isNull(2) ? 0 : s.integer(2);
+    c.parentId = s.isNull(2) ? 0 : inRange(s.integer(2), 1, c.id - 1, "parent computation");
     c.kind = s.text(3);
-    c.computation = static_cast<int>(s.integer(4));
-    c.period = static_cast<int>(s.integer(5));
+    if (c.kind != "opening" && c.kind != "period" && c.kind != "loaded") {
+      impossible("computation kind " + c.kind);
+    }
+    c.computation = static_cast<int>(inRange(s.integer(4), 0, 255, "computation number"));
+    c.period = static_cast<int>(inRange(s.integer(5), 0, 255, "period"));
     c.gameFinished = s.integer(6) != 0;
     c.computedAt = s.text(7);
     c.state.systemLog = s.blob(8);
@@ -150,12 +189,14 @@ std::vector<JournalComputation> JournalReader::readComputations(const std::strin
     c.state.submittedDecisions = s.blob(12);
     c.state.historyRecords = s.blob(13);
     const std::string area = s.text(14);
-    c.state.areaIndex = area.empty() ? -1 : area[0] - 'A';
-    c.state.storeCount = static_cast<int>(s.integer(15));
+    if (area.size() != 1 || area[0] < 'A' || area[0] > 'G') impossible("market area " + area);
+    c.state.areaIndex = area[0] - 'A';
+    c.state.storeCount = static_cast<int>(inRange(s.integer(15), 2, 4, "store count"));
     if (!wellFormed(c.state)) {
-      throw sql::SqlError(SQLITE_CORRUPT, 0,
-                          "computation " + std::to_string(c.id) +
-                              " of the journal holds records of the wrong size");
+      impossible("computation " + std::to_string(c.id) + " holds records of the wrong size");
+    }
+    if (const std::string where = unusableFigure(c.state); !where.empty()) {
+      impossible("computation " + std::to_string(c.id) + ": an unusable figure in " + where);
     }
     out.push_back(std::move(c));
   }

@@ -38,6 +38,9 @@ struct JournalSession {
   std::string startedAt;
   std::string endedHow;    // "saved", "discarded", "unanswered", or empty while it runs
   std::string resolution;  // for an unanswered one: "restored", "discarded", "superseded"
+  // The fingerprint of the area as the filebase held it when the session started (version 3
+  // on; empty when unknown).
+  std::string grewFrom;
 
   // Its periods never reached the filebase and never will: N at the save question, N at the
   // recovery question, or the area played again from the filebase instead.
@@ -64,9 +67,13 @@ class JournalReader {
  public:
   // Over a connection that is already open (the game's own journal).
   explicit JournalReader(sql::Database& db) : db_(&db) {}
+  // The version of the journal's tables.
+  int version();
   // Opens a journal file for reading only; nullptr, with `error` saying why, when it does not
   // exist, is not a journal, is damaged, or is of a later version than this program knows.
-  static std::unique_ptr<JournalReader> open(const std::filesystem::path& path, std::string& error);
+  // `vfs`: the SQLite VFS to read through, empty for the system's (tests give one that fails).
+  static std::unique_ptr<JournalReader> open(const std::filesystem::path& path, std::string& error,
+                                             const std::string& vfs = "");
 
   std::vector<JournalMarket> markets();
   std::optional<JournalMarket> market(std::int64_t id);
@@ -96,6 +103,7 @@ class JournalReader {
 
   std::unique_ptr<sql::Database> owned_;
   sql::Database* db_;
+  int version_ = -1;
 };
 
 }  // namespace blax

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -15,6 +16,12 @@
 
 namespace blax::sql {
 
+// Why a call failed, in a user's words: "disk full", "read-only", "no access", "in use",
+// "I/O error", "took too long", "damaged", ...
+std::string reasonOf(int code, int systemErrno);
+
+// what() is for the user as it stands: "could not be read (I/O error)", "the journal is
+// damaged"; it never holds the statement's text.
 class SqlError : public std::runtime_error {
  public:
   SqlError(int code, int systemErrno, const std::string& what)
@@ -27,15 +34,23 @@ class SqlError : public std::runtime_error {
   int systemErrno_;
 };
 
+// How long one statement may run before it is interrupted (SQLITE_INTERRUPT): no content of
+// a file can keep a program busy longer. A statement that has run for kGiveWayAfter while a
+// terminating signal waits (held back around a write) gives way to it too.
+inline constexpr std::chrono::milliseconds kStatementLimit{4000};
+inline constexpr std::chrono::milliseconds kGiveWayAfter{500};
+
 class Database {
  public:
   // flags: SQLITE_OPEN_READWRITE, SQLITE_OPEN_CREATE, SQLITE_OPEN_READONLY; vfs empty for the
-  // default one.
+  // default one. The connection is defensive: no triggers, no views, an untrusted schema, and
+  // no statement that could write the file's structure around SQLite (SQLITE_DBCONFIG_
+  // DEFENSIVE), so that a file edited with the sqlite3 shell can run nothing of its own.
   Database(const std::filesystem::path& path, int flags, const std::string& vfs = "");
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
-  Database(Database&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+  Database(Database&& other) noexcept = delete;
 
   sqlite3* get() const { return db_; }
   // Runs one or more statements that return nothing the caller needs.
@@ -45,8 +60,17 @@ class Database {
   std::string text(std::string_view sql);
   [[noreturn]] void fail(int code, std::string_view doing) const;
 
+  // The time a statement may run (kStatementLimit unless a test shortens it).
+  void setStatementLimit(std::chrono::milliseconds limit) { limit_ = limit; }
+  // Starts the clock of the statement about to run.
+  void startStatement() const { started_ = std::chrono::steady_clock::now(); }
+
  private:
+  static int progress(void* self);
+
   sqlite3* db_ = nullptr;
+  std::chrono::milliseconds limit_ = kStatementLimit;
+  mutable std::chrono::steady_clock::time_point started_{};
 };
 
 class Statement {

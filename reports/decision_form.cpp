@@ -10,6 +10,7 @@
 #include "console/number_readers.h"
 #include "console/session_view.h"
 #include "platform/scan_codes.h"
+#include "records/decision_fields.h"
 #include "records/market_state.h"
 #include "reports/help.h"
 #include "reports/number_format.h"
@@ -20,63 +21,53 @@ namespace {
 
 constexpr int kFirstRow = 5;
 constexpr int kLastRow = 22;
+static_assert(kLastRow - kFirstRow + 1 == kDecisionFieldCount);
 constexpr int kMaskColumn = 66;
 constexpr std::uint8_t kFieldAttribute = 0x0C;
-// The most a six-character money field holds.
-const Real6 kMaxMoney = Real6(999999);
 
-enum class Reader { kPercent, kNonNegativeReal, kNonNegativeInteger, kInteger };
+// The row of each decision field, in the field's order, and its text.
+constexpr std::array<const char*, kDecisionFieldCount> kLabels = {
+    "MARGIN (%) ........ DEPT 1 ...        ",    "................... DEPT 2 ...        ",
+    "................... DEPT 3 ...        ",    "................... DEPT 4 ...        ",
+    "GOODS ORDERED ($).. DEPT 1 ...      ",      "................... DEPT 2 ...      ",
+    "................... DEPT 3 ...      ",      "................... DEPT 4 ...      ",
+    "No OF SALE ITEMS .. DEPT 1 ...           ", "................... DEPT 2 ...           ",
+    "................... DEPT 3 ...           ", "................... DEPT 4 ...           ",
+    "ADVERTISING ($) ..............      ",      "PROMOTIONS AS % OF SALES .....        ",
+    "STAFF INCR/DECR(-) DEPT 2 ....         ",   "............. DEPTS 1,3,4 ....         ",
+    "BORROW ($) ...................      ",      "REPAY LOAN ($) ...............      ",
+};
 
-// How each row is shown, edited and read. Reals are shown as `width`.`decimals`, integers
-// in `width` places.
+// How a row is shown, edited and read. Every field ends at column 75 as it is typed, in
+// column 8 of LAST and column 65 of CURRENT; reals are shown with their decimals, whole
+// numbers in their places.
 struct FieldLayout {
+  int field;  // index of the decision field
+  DecisionKind kind;
+  DecisionRange range;
   int editColumn;
-  int editWidth;
-  const char* mask;  // 10 characters at column 66
-  Reader reader;
+  std::string mask;  // 10 characters at column 66
   int submittedColumn;
   int workingColumn;
-  int valueWidth;
-  int decimals;  // -1: an integer field
   const char* label;
 };
 
-constexpr FieldLayout kPercentField(const char* label) {
-  return {72, 4, "      __._", Reader::kPercent, 5, 62, 4, 1, label};
+FieldLayout layoutOf(int row) {
+  const int field = row - kFirstRow;
+  const DecisionKind kind = decisionFields()[static_cast<std::size_t>(field)].kind;
+  const DecisionRange range = decisionRange(kind);
+  std::string mask(10, ' ');
+  for (int i = 10 - range.places; i < 10; ++i) mask[static_cast<std::size_t>(i)] = '_';
+  if (range.decimals > 0) mask[static_cast<std::size_t>(9 - range.decimals)] = '.';
+  return {field,
+          kind,
+          range,
+          76 - range.places,
+          mask,
+          9 - range.places,
+          kMaskColumn - range.places,
+          kLabels[static_cast<std::size_t>(field)]};
 }
-constexpr FieldLayout kMoneyField(const char* label) {
-  return {70, 6, "    ______", Reader::kNonNegativeReal, 3, 60, 6, 0, label};
-}
-constexpr FieldLayout kSaleItemsField(const char* label) {
-  return {75, 1, "         _", Reader::kNonNegativeInteger, 8, 65, 1, -1, label};
-}
-constexpr FieldLayout kStaffField(const char* label) {
-  return {73, 3, "       ___", Reader::kInteger, 6, 63, 3, -1, label};
-}
-
-// Indexed by row - 5.
-constexpr std::array<FieldLayout, 18> kFieldTable = {{
-    kPercentField("MARGIN (%) ........ DEPT 1 ...        "),
-    kPercentField("................... DEPT 2 ...        "),
-    kPercentField("................... DEPT 3 ...        "),
-    kPercentField("................... DEPT 4 ...        "),
-    kMoneyField("GOODS ORDERED ($).. DEPT 1 ...      "),
-    kMoneyField("................... DEPT 2 ...      "),
-    kMoneyField("................... DEPT 3 ...      "),
-    kMoneyField("................... DEPT 4 ...      "),
-    kSaleItemsField("No OF SALE ITEMS .. DEPT 1 ...           "),
-    kSaleItemsField("................... DEPT 2 ...           "),
-    kSaleItemsField("................... DEPT 3 ...           "),
-    kSaleItemsField("................... DEPT 4 ...           "),
-    kMoneyField("ADVERTISING ($) ..............      "),
-    kPercentField("PROMOTIONS AS % OF SALES .....        "),
-    kStaffField("STAFF INCR/DECR(-) DEPT 2 ....         "),
-    kStaffField("............. DEPTS 1,3,4 ....         "),
-    kMoneyField("BORROW ($) ...................      "),
-    kMoneyField("REPAY LOAN ($) ...............      "),
-}};
-
-const FieldLayout& layoutOf(int row) { return kFieldTable[static_cast<std::size_t>(row - 5)]; }
 
 // F9, and Alt+9 for terminals that keep the function keys for themselves (as Alt+1..Alt+4
 // and Alt+0 stand for the store keys).
@@ -84,60 +75,9 @@ constexpr std::uint8_t kAlt9 = 128;
 constexpr std::uint8_t kForecastKeys[] = {scan::kF9, kAlt9};
 bool isForecastKey(std::uint8_t scan) { return scan == scan::kF9 || scan == kAlt9; }
 
-// The record field a row edits, as a number for display.
-struct FieldValue {
-  Real6 real;
-  int integer = 0;
-};
-
-FieldValue valueOf(const DecisionRecord& d, int row) {
-  FieldValue v;
-  if (row <= 8)
-    v.real = d.marginPercent[row - 4];
-  else if (row <= 12)
-    v.real = d.goodsOrdered[row - 8];
-  else if (row <= 16)
-    v.integer = d.saleItems[row - 12];
-  else if (row == 17)
-    v.real = d.advertising;
-  else if (row == 18)
-    v.real = d.promotionsPercent;
-  else if (row == 19)
-    v.integer = d.staffChangeDept2;
-  else if (row == 20)
-    v.integer = d.staffChangeDepts134;
-  else if (row == 21)
-    v.real = d.borrow;
-  else
-    v.real = d.repayLoan;
-  return v;
-}
-
-void store(DecisionRecord& d, int row, const FieldValue& v) {
-  const auto integer = static_cast<std::int16_t>(v.integer);
-  if (row <= 8)
-    d.marginPercent[row - 4] = v.real;
-  else if (row <= 12)
-    d.goodsOrdered[row - 8] = v.real;
-  else if (row <= 16)
-    d.saleItems[row - 12] = static_cast<std::uint8_t>(integer);
-  else if (row == 17)
-    d.advertising = v.real;
-  else if (row == 18)
-    d.promotionsPercent = v.real;
-  else if (row == 19)
-    d.staffChangeDept2 = integer;
-  else if (row == 20)
-    d.staffChangeDepts134 = integer;
-  else if (row == 21)
-    d.borrow = v.real;
-  else
-    d.repayLoan = v.real;
-}
-
-std::string formatValue(const FieldLayout& f, const FieldValue& v) {
-  return f.decimals < 0 ? formatInteger(v.integer, f.valueWidth)
-                        : formatFixed(v.real, f.valueWidth, f.decimals);
+std::string formatValue(const FieldLayout& f, const DecisionValue& v) {
+  return f.range.decimals < 0 ? formatInteger(v.whole, f.range.places)
+                              : formatFixed(v.real, f.range.places, f.range.decimals);
 }
 
 void drawForm(Kit& kit, const SessionView& session, const MarketState& market, int s) {
@@ -148,38 +88,38 @@ void drawForm(Kit& kit, const SessionView& session, const MarketState& market, i
   kit.write(31, 3, 0x0E, "D E C I S I O N S");
   kit.write(60, 3, 0x0E, "CURRENT    INPUT");
   for (int row = kFirstRow; row <= kLastRow; ++row) {
-    const FieldLayout& f = layoutOf(row);
+    const FieldLayout f = layoutOf(row);
     kit.write(f.submittedColumn, row, 0x07,
-              formatValue(f, valueOf(market.submittedDecisions[s], row)));
+              formatValue(f, decisionValue(market.submittedDecisions[s], f.field)));
     kit.write(24, row, 0x07, f.label);
-    kit.write(f.workingColumn, row, 0x07, formatValue(f, valueOf(market.workingDecisions[s], row)));
+    kit.write(f.workingColumn, row, 0x07,
+              formatValue(f, decisionValue(market.workingDecisions[s], f.field)));
     kit.write(kMaskColumn, row, 0x07, f.mask);
   }
 }
 
 // The value of the text typed on a row; nullopt when it does not read or is out of range.
-std::optional<FieldValue> readField(Reader reader, std::string_view text) {
-  auto real = [](std::optional<Real6> r) -> std::optional<FieldValue> {
-    if (!r) return std::nullopt;
-    return FieldValue{*r, 0};
-  };
-  auto whole = [](std::optional<std::int16_t> i) -> std::optional<FieldValue> {
-    if (!i) return std::nullopt;
-    return FieldValue{Real6(), *i};
-  };
-  switch (reader) {
-    case Reader::kPercent:
-      return real(readPercent(text));
-    case Reader::kNonNegativeReal: {
-      const std::optional<Real6> money = readNonNegativeReal(text);
-      // Exponent notation must not get round the six digits of a money field: a figure of
-      // that size would overflow the market computation and end the game.
-      if (money && *money > kMaxMoney) return std::nullopt;
-      return real(money);
+std::optional<DecisionValue> readField(const FieldLayout& f, std::string_view text) {
+  auto real = [&](std::optional<Real6> r) -> std::optional<DecisionValue> {
+    // Exponent notation must not get round the six digits of a money field: a figure of
+    // that size would overflow the market computation and end the game.
+    if (!r || *r < Real6::fromDouble(f.range.low) || *r > Real6::fromDouble(f.range.high)) {
+      return std::nullopt;
     }
-    case Reader::kNonNegativeInteger:
+    return DecisionValue{*r, 0};
+  };
+  auto whole = [&](std::optional<std::int16_t> i) -> std::optional<DecisionValue> {
+    if (!i || *i < f.range.low || *i > f.range.high) return std::nullopt;
+    return DecisionValue{Real6(), *i};
+  };
+  switch (f.kind) {
+    case DecisionKind::kPercent:
+      return real(readPercent(text));
+    case DecisionKind::kMoney:
+      return real(readNonNegativeReal(text));
+    case DecisionKind::kCount:
       return whole(readNonNegativeInteger(text));
-    case Reader::kInteger:
+    case DecisionKind::kStaff:
       return whole(readInteger(text));
   }
   return std::nullopt;
@@ -187,7 +127,7 @@ std::optional<FieldValue> readField(Reader reader, std::string_view text) {
 
 bool staffCountValid(int current, std::int16_t pending) {
   const auto count = static_cast<std::int16_t>(current + pending);
-  return count >= 1 && count <= 254;
+  return count >= kFewestStaff && count <= kMostStaff;
 }
 
 class DecisionForm {
@@ -225,13 +165,13 @@ class DecisionForm {
     int row = kFirstRow;
     std::string resume;  // what was typed into the field when a forecast opened
     for (;;) {
-      const FieldLayout& f = layoutOf(row);
+      const FieldLayout f = layoutOf(row);
       EditOptions options;
       if (hasForecastKey()) options.endKeys = kForecastKeys;
       options.resumeText = resume;
       options.help = [&] { showHelp(kit_, session_, decisionFieldHelp(row)); };
       const EditResult entry = kit_.editLine(0x07, row, f.editColumn, kFieldAttribute, row,
-                                             f.editColumn, f.editWidth, "", options);
+                                             f.editColumn, f.range.places, "", options);
       resume.clear();
       switch (entry.end) {
         case EditEnd::kEsc:
@@ -280,19 +220,20 @@ class DecisionForm {
 
   // Handles Enter on `row` with the text typed; true when the entry is accepted.
   bool enter(int row, const std::string& text) {
-    const FieldLayout& f = layoutOf(row);
+    const FieldLayout f = layoutOf(row);
     DecisionRecord& working = market_.workingDecisions[s_];
     if (!text.empty()) {
-      const std::optional<FieldValue> value = readField(f.reader, text);
+      const std::optional<DecisionValue> value = readField(f, text);
       if (!value) {
         message(" INPUT ERROR");
         return false;
       }
-      store(working, row, *value);
-      if (row == 19) pendingDept2_ = working.staffChangeDept2;
-      if (row == 20) pendingDepts134_ = working.staffChangeDepts134;
+      setDecisionValue(working, f.field, *value);
+      const std::string_view member = decisionFields()[static_cast<std::size_t>(f.field)].base;
+      if (member == "staffChangeDept2") pendingDept2_ = working.staffChangeDept2;
+      if (member == "staffChangeDepts134") pendingDepts134_ = working.staffChangeDepts134;
     }
-    kit_.write(f.workingColumn, row, 0x07, formatValue(f, valueOf(working, row)));
+    kit_.write(f.workingColumn, row, 0x07, formatValue(f, decisionValue(working, f.field)));
     kit_.write(kMaskColumn, row, 0x07, f.mask);
 
     const StoreDetailRecord& store = market_.storeRecords[s_];

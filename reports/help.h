@@ -4,6 +4,7 @@
 // the reports that open most of them (which may not reach into the game), so that every page
 // is drawn one way and every page's fit is checked one way.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct HelpLine {
   };
   Kind kind = Kind::kText;
   std::string_view term;  // kKey, kTerm: empty for a line that goes on with the one above
-  std::string_view text;
+  std::string text;
 };
 
 struct HelpPage {
@@ -45,10 +46,9 @@ void showHelp(Kit& kit, const SessionView& session, const HelpPage& page);
 // Draws the page (its header, body and legend) without waiting.
 void drawHelpPage(Kit& kit, const SessionView& session, const HelpPage& page);
 
-// The pages.
+// The pages (the main screen's is made from its commands, in game/commands.h).
 // The saved-games summary and its menu, before a market is chosen.
 HelpPage savedGamesHelp();
-HelpPage mainScreenHelp();
 // The decision form before a field is open.
 HelpPage decisionFormHelp();
 // The field of form row 5..22.

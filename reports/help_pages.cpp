@@ -1,9 +1,11 @@
 // What the help pages say. Each page is a list of lines in the order of its rows; a test
 // holds every page to the rows and columns it has.
 
+#include <string>
 #include <string_view>
 #include <utility>
 
+#include "records/decision_fields.h"
 #include "reports/help.h"
 
 namespace blax {
@@ -12,32 +14,19 @@ namespace {
 
 using Kind = HelpLine::Kind;
 
-HelpLine heading(std::string_view text) { return {Kind::kHeading, {}, text}; }
-HelpLine text(std::string_view text) { return {Kind::kText, {}, text}; }
-HelpLine key(std::string_view cap, std::string_view text) { return {Kind::kKey, cap, text}; }
-HelpLine term(std::string_view word, std::string_view text) { return {Kind::kTerm, word, text}; }
+HelpLine heading(std::string_view text) { return {Kind::kHeading, {}, std::string(text)}; }
+HelpLine text(std::string_view text) { return {Kind::kText, {}, std::string(text)}; }
+HelpLine key(std::string_view cap, std::string_view text) {
+  return {Kind::kKey, cap, std::string(text)};
+}
+HelpLine term(std::string_view word, std::string_view text) {
+  return {Kind::kTerm, word, std::string(text)};
+}
 
-// The main screen's keys, one line each; a key of a later screen is one more line here.
-constexpr int kMainTermWidth = 8;
-std::vector<HelpLine> mainScreenKeys() {
-  return {
-      key(" F1-F4 ", "select store 1 to 4 (Alt+1 to Alt+4 where the terminal keeps F keys)"),
-      key(" F10 ", "commit the selected store's decisions for this period (Alt+0)"),
-      key(" END ", "end the period: the market is computed once every store committed"),
-      key(" I ", "decision input: the selected store's decisions for the next period"),
-      key(" B ", "balance sheet: what the store owns and owes, and its net worth"),
-      key(" C ", "cash management: the cash left, the goods bought, every expense paid"),
-      key(" G ", "general report: losses, stock-outs, stock, staff hours, customers"),
-      key(" O ", "operating statement: sales, margin, expenses and profit, $ and %"),
-      key(" N ", "net worth comparison: profit, assets, liabilities of every store"),
-      key(" S ", "share of market: every store's sales share, advertising, sale items"),
-      key(" P ", "past performance: profit, sales, net worth, margin, share; 6 periods"),
-      key(" R ", "print the status report of the selected store"),
-      key(" H ", "histograms: the stores' figures as bar charts"),
-      key(" W ", "why: the reasons behind the selected store's last period"),
-      key(" ESC ", "quit: the game asks first, and then whether to save the session"),
-      key(" ? ", "help on the screen you are on: here, in the form, the reports, H"),
-  };
+// "0 to 99.9": the range of a decision field.
+std::string rangeOf(const DecisionField& field) {
+  const DecisionRange range = decisionRange(field.kind);
+  return decisionBoundText(range.low) + " to " + decisionBoundText(range.high);
 }
 
 // The form's keys while a field is open.
@@ -61,26 +50,19 @@ void append(std::vector<HelpLine>& to, std::vector<HelpLine> lines) {
 
 // What a form field's page says of it, before the rules every field shares.
 struct FieldHelp {
-  std::string_view heading;
+  std::string heading;
   std::vector<HelpLine> lines;
 };
 
-// The four department rows of a kind share their text; the heading names the department.
-std::string_view departmentHeading(int row) {
-  static constexpr std::string_view kHeadings[3][4] = {
-      {"MARGIN (%)  -  DEPARTMENT 1", "MARGIN (%)  -  DEPARTMENT 2", "MARGIN (%)  -  DEPARTMENT 3",
-       "MARGIN (%)  -  DEPARTMENT 4"},
-      {"GOODS ORDERED ($)  -  DEPARTMENT 1", "GOODS ORDERED ($)  -  DEPARTMENT 2",
-       "GOODS ORDERED ($)  -  DEPARTMENT 3", "GOODS ORDERED ($)  -  DEPARTMENT 4"},
-      {"No OF SALE ITEMS  -  DEPARTMENT 1", "No OF SALE ITEMS  -  DEPARTMENT 2",
-       "No OF SALE ITEMS  -  DEPARTMENT 3", "No OF SALE ITEMS  -  DEPARTMENT 4"},
-  };
-  return kHeadings[(row - 5) / 4][(row - 5) % 4];
+// The four department fields of a member share their text; the heading names the department.
+std::string departmentHeading(std::string_view title, const DecisionField& field) {
+  return std::string(title) + "  -  DEPARTMENT " + std::to_string(field.element);
 }
 
-FieldHelp fieldHelp(int row) {
-  if (row <= 8) {
-    return {departmentHeading(row),
+FieldHelp fieldHelp(const DecisionField& field) {
+  const std::string_view member = field.base;
+  if (member == "marginPercent") {
+    return {departmentHeading("MARGIN (%)", field),
             {
                 text("The gross margin on the department's goods: the share of the selling"),
                 text("price that is not the goods' cost. At 40 goods that cost $60 sell for $100."),
@@ -88,11 +70,12 @@ FieldHelp fieldHelp(int row) {
                 text("the market's average, and customers go to the cheaper stores; far above it"),
                 text("a department sells almost nothing. A lower margin wins customers."),
                 heading("UNIT AND RANGE"),
-                text("Percent, 0 to 99.9, typed as 40, 40.5 or 4.5 (one decimal at most)."),
+                text("Percent, " + rangeOf(field) +
+                     ", typed as 40, 40.5 or 4.5 (one decimal at most)."),
             }};
   }
-  if (row <= 12) {
-    return {departmentHeading(row),
+  if (member == "goodsOrdered") {
+    return {departmentHeading("GOODS ORDERED ($)", field),
             {
                 text("The goods bought for the department this period, at cost. With the stock"),
                 text("left over they are what the department can sell. Too little: customers"),
@@ -100,97 +83,105 @@ FieldHelp fieldHelp(int row) {
                 text("Too much: the excess is marked down every period (MARKETING LOSS), and the"),
                 text("cash is tied up in stock. The goods are paid for in the same period."),
                 heading("UNIT AND RANGE"),
-                text("Dollars, 0 to 999999, typed as whole dollars (a decimal point is allowed)."),
+                text("Dollars, " + rangeOf(field) +
+                     ", typed as whole dollars (a decimal point is allowed)."),
             }};
   }
-  if (row <= 16) {
-    return {departmentHeading(row),
+  if (member == "saleItems") {
+    return {departmentHeading("No OF SALE ITEMS", field),
             {
                 text("Goods offered below the regular price this period. They bring customers"),
                 text("to the department and, all departments' items together, to the whole"),
                 text("store; every item costs a share of the department's gross margin, so a"),
                 text("few items pay and many do not."),
                 heading("UNIT AND RANGE"),
-                text("A count, one digit 0 to 9: typing it takes it at once, without Enter."),
+                text("A count, one digit " + rangeOf(field) +
+                     ": typing it takes it at once, without Enter."),
             }};
   }
-  switch (row) {
-    case 17:
-      return {"ADVERTISING ($)",
-              {
-                  text("The money spent on advertising the store this period. More advertising"),
-                  text("brings more customers to every department, less and less for each extra"),
-                  text("dollar; beyond a point it brings no more. It is paid in the period."),
-                  heading("UNIT AND RANGE"),
-                  text("Dollars, 0 to 999999."),
-              }};
-    case 18:
-      return {"PROMOTIONS AS % OF SALES",
-              {
-                  text("Promotions (displays, events, coupons) for the whole store, budgeted as a"),
-                  text("share of the period's sales: 1.5 spends $1.50 of every $100 sold. They"),
-                  text("bring customers to every department, less for each extra percent, and"),
-                  text("nothing more beyond a point; the cost grows with the sales all the same."),
-                  heading("UNIT AND RANGE"),
-                  text("Percent of sales, 0 to 99.9, typed as 2, 2.5 or 12.5."),
-              }};
-    case 19:
-    case 20: {
-      const bool dept2 = row == 19;
-      FieldHelp help{dept2 ? "STAFF INCR/DECR(-)  -  DEPARTMENT 2"
-                           : "STAFF INCR/DECR(-)  -  DEPARTMENTS 1, 3 AND 4",
-                     {}};
-      if (dept2) {
-        help.lines = {
-            text("Staff added to department 2 (a minus sign: staff let go). Department 2 has"),
-            text("staff of its own; too few make customers wait, and they buy less in the same"),
-            text("period; idle staff are paid for a minimum of hours all the same."),
-        };
-      } else {
-        help.lines = {
-            text("Staff added to the pool that departments 1, 3 and 4 share (a minus sign:"),
-            text("staff let go). Hours beyond the pool's own are paid as overtime, and"),
-            text("overworked staff lose customers in the next period; idle staff are paid for"),
-            text("a minimum of hours all the same."),
-        };
-      }
-      append(help.lines,
-             {
-                 heading("UNIT AND RANGE"),
-                 text("A whole number, -99 to 999; the staff it leaves must be 1 to 254."),
-                 text("The GENERAL REPORT (G) shows the staff and the hours worked."),
-             });
-      return help;
-    }
-    case 21:
-      return {"BORROW ($)",
-              {
-                  text("Money borrowed from the bank this period: it adds to the cash and to the"),
-                  text("notes payable, which bear interest every period. A store that runs out"),
-                  text("of cash gets an emergency loan at once, with a heavy charge: borrowing"),
-                  text("ahead of a shortfall is cheaper."),
-                  heading("UNIT AND RANGE"),
-                  text("Dollars, 0 to 999999."),
-              }};
-    default:
-      return {"REPAY LOAN ($)",
-              {
-                  text("Money paid back to the bank this period, out of the cash: it lowers the"),
-                  text("notes payable and so the interest. The NOTES PAYABLE line of the balance"),
-                  text("sheet (B) shows what is owed."),
-                  heading("UNIT AND RANGE"),
-                  text("Dollars, 0 to 999999."),
-              }};
+  if (member == "advertising") {
+    return {"ADVERTISING ($)",
+            {
+                text("The money spent on advertising the store this period. More advertising"),
+                text("brings more customers to every department, less and less for each extra"),
+                text("dollar; beyond a point it brings no more. It is paid in the period."),
+                heading("UNIT AND RANGE"),
+                text("Dollars, " + rangeOf(field) + "."),
+            }};
   }
+  if (member == "promotionsPercent") {
+    return {"PROMOTIONS AS % OF SALES",
+            {
+                text("Promotions (displays, events, coupons) for the whole store, budgeted as a"),
+                text("share of the period's sales: 1.5 spends $1.50 of every $100 sold. They"),
+                text("bring customers to every department, less for each extra percent, and"),
+                text("nothing more beyond a point; the cost grows with the sales all the same."),
+                heading("UNIT AND RANGE"),
+                text("Percent of sales, " + rangeOf(field) + ", typed as 2, 2.5 or 12.5."),
+            }};
+  }
+  if (field.kind == DecisionKind::kStaff) {
+    const bool dept2 = member == "staffChangeDept2";
+    FieldHelp help{dept2 ? "STAFF INCR/DECR(-)  -  DEPARTMENT 2"
+                         : "STAFF INCR/DECR(-)  -  DEPARTMENTS 1, 3 AND 4",
+                   {}};
+    if (dept2) {
+      help.lines = {
+          text("Staff added to department 2 (a minus sign: staff let go). Department 2 has"),
+          text("staff of its own; too few make customers wait, and they buy less in the same"),
+          text("period; idle staff are paid for a minimum of hours all the same."),
+      };
+    } else {
+      help.lines = {
+          text("Staff added to the pool that departments 1, 3 and 4 share (a minus sign:"),
+          text("staff let go). Hours beyond the pool's own are paid as overtime, and"),
+          text("overworked staff lose customers in the next period; idle staff are paid for"),
+          text("a minimum of hours all the same."),
+      };
+    }
+    append(help.lines,
+           {
+               heading("UNIT AND RANGE"),
+               text("A whole number, " + rangeOf(field) + "; the staff it leaves must be " +
+                    std::to_string(kFewestStaff) + " to " + std::to_string(kMostStaff) + "."),
+               text("The GENERAL REPORT (G) shows the staff and the hours worked."),
+           });
+    return help;
+  }
+  if (member == "borrow") {
+    return {"BORROW ($)",
+            {
+                text("Money borrowed from the bank this period: it adds to the cash and to the"),
+                text("notes payable, which bear interest every period. A store that runs out"),
+                text("of cash gets an emergency loan at once, with a heavy charge: borrowing"),
+                text("ahead of a shortfall is cheaper."),
+                heading("UNIT AND RANGE"),
+                text("Dollars, " + rangeOf(field) + "."),
+            }};
+  }
+  if (member == "repayLoan") {
+    return {"REPAY LOAN ($)",
+            {
+                text("Money paid back to the bank this period, out of the cash: it lowers the"),
+                text("notes payable and so the interest. The NOTES PAYABLE line of the balance"),
+                text("sheet (B) shows what is owed."),
+                heading("UNIT AND RANGE"),
+                text("Dollars, " + rangeOf(field) + "."),
+            }};
+  }
+  // A field without a text of its own: its name and range.
+  return {field.name, {heading("UNIT AND RANGE"), text(rangeOf(field))}};
 }
 
 // Every decision is committed again at every period end until it is changed; for most that
 // means it stays, for a change (staff, a loan, a repayment) that it happens again.
-std::string_view carryOver(int row) {
-  if (row == 19 || row == 20)
+std::string_view carryOver(const DecisionField& field) {
+  if (field.kind == DecisionKind::kStaff)
     return "A staff change is applied again at every period end: type 0 to stop it.";
-  if (row == 21) return "The sum is borrowed again at every period end: type 0 to stop it.";
-  if (row == 22) return "The sum is repaid again at every period end: type 0 to stop it.";
+  if (field.base == "borrow")
+    return "The sum is borrowed again at every period end: type 0 to stop it.";
+  if (field.base == "repayLoan")
+    return "The sum is repaid again at every period end: type 0 to stop it.";
   return "The value stays as typed for every later period until it is changed.";
 }
 
@@ -223,21 +214,6 @@ HelpPage savedGamesHelp() {
   return page;
 }
 
-HelpPage mainScreenHelp() {
-  HelpPage page;
-  page.termWidth = kMainTermWidth;
-  page.lines.push_back(
-      heading("THE MAIN MARKET SCREEN  -  one key for each screen of the selected store"));
-  append(page.lines, mainScreenKeys());
-  append(page.lines,
-         {
-             heading("AT THE TOP: what the last period did to the selected store"),
-             text("An up arrow: the measure rose in the last period; a down arrow: it did not"),
-             text("('=' before the first period end). A check mark beside a store: committed."),
-         });
-  return page;
-}
-
 HelpPage decisionFormHelp() {
   HelpPage page;
   page.termWidth = kFormTermWidth;
@@ -258,14 +234,16 @@ HelpPage decisionFormHelp() {
 }
 
 HelpPage decisionFieldHelp(int row) {
-  if (row < 5 || row > 22) return decisionFormHelp();
-  FieldHelp field = fieldHelp(row);
+  constexpr int kFirstRow = 5;
+  if (row < kFirstRow || row >= kFirstRow + kDecisionFieldCount) return decisionFormHelp();
+  const DecisionField& decision = decisionFields()[static_cast<std::size_t>(row - kFirstRow)];
+  FieldHelp field = fieldHelp(decision);
   HelpPage page;
   page.termWidth = kFormTermWidth;
   page.lines.push_back(heading(field.heading));
   append(page.lines, std::move(field.lines));
   page.lines.push_back(heading("CARRIED OVER"));
-  page.lines.push_back(text(carryOver(row)));
+  page.lines.push_back(text(carryOver(decision)));
   page.lines.push_back(heading("KEYS"));
   append(page.lines, formKeys());
   return page;

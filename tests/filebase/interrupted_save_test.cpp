@@ -319,6 +319,24 @@ TEST(InterruptedSave, StrayTemporariesWithoutMarkerAreDropped) {
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
+// Only a marker that ends with its end line reached the commit point: one whose end line is
+// followed by anything was torn or appended to, and the old files stay.
+TEST(InterruptedSave, AMarkerWithAnythingAfterItsEndKeepsTheOldFiles) {
+  for (const std::string& tail :
+       std::vector<std::string>{"X", "\n", "END\n", "BI0DR.DAT\nEND\n", std::string(1, '\0')}) {
+    SCOPED_TRACE(::testing::PrintToString(tail));
+    ScratchDir dir;
+    test::writeDistinctFilebase(dir.path());
+    Files before = snapshot(dir.path());
+    test::writeBytes(dir.path() / "BI0DR.NEW", test::Bytes(100, 1));
+    const std::string marker = "BI0DR.DAT\nEND\n" + tail;
+    test::writeBytes(dir.path() / "BICOMMIT.MRK", test::Bytes(marker.begin(), marker.end()));
+    Filebase fb(dir.path());
+    ASSERT_TRUE(fb.lock().ok());
+    EXPECT_EQ(snapshot(dir.path()), before);
+  }
+}
+
 TEST(InterruptedSave, MarkerNamesOnlyTheFilebasesOwnFiles) {
   ScratchDir dir;
   test::writeDistinctFilebase(dir.path());

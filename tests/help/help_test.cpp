@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/kit.h"
+#include "game/commands.h"
 #include "game/main_screen.h"
+#include "records/decision_fields.h"
 #include "reports/decision_form.h"
 #include "reports/reports.h"
 #include "tests/game/game_fixture.h"
@@ -31,15 +36,14 @@ std::vector<NamedPage> everyPage() {
   std::vector<NamedPage> pages = {{"saved games", savedGamesHelp()},
                                   {"main screen", mainScreenHelp()},
                                   {"decision form", decisionFormHelp()}};
-  for (int row = 5; row <= 22; ++row) {
+  for (int row = 5; row < 5 + kDecisionFieldCount; ++row) {
     pages.push_back({"form row " + std::to_string(row), decisionFieldHelp(row)});
   }
-  const ReportHelp reports[] = {
-      ReportHelp::kBalanceSheet,       ReportHelp::kCashManagement,     ReportHelp::kGeneralReport,
-      ReportHelp::kOperatingStatement, ReportHelp::kNetWorthComparison, ReportHelp::kShareOfMarket,
-      ReportHelp::kPastPerformance,    ReportHelp::kWhyDepartments,     ReportHelp::kWhyStore,
-      ReportHelp::kForecast,           ReportHelp::kHistograms};
-  for (ReportHelp r : reports) {
+  // Every command's page, then the pages its screen opens beyond it.
+  for (const MainCommand& c : mainCommands()) {
+    if (c.help) pages.push_back({"command " + std::string(c.name), c.help()});
+  }
+  for (ReportHelp r : {ReportHelp::kWhyStore, ReportHelp::kForecast}) {
     pages.push_back({"report " + std::to_string(static_cast<int>(r)), reportHelp(r)});
   }
   pages.push_back({"computer's decisions", computerPageHelp()});
@@ -148,35 +152,26 @@ TextScreen reportScreen(Report show, const char* keys) {
 }
 
 TEST(ReportHelp, OpensOverEveryReportAndGivesItBackAsItWas) {
-  struct Case {
-    Report show;
-    const char* heading;
-  };
-  const Case cases[] = {
-      {showBalanceSheet, " BALANCE SHEET  -"},
-      {showCashManagement, " CASH MANAGEMENT  -"},
-      {showGeneralReport, " GENERAL REPORT  -"},
-      {showOperatingStatement, " OPERATING STATEMENT  -"},
-      {showNetWorthComparison, " NET WORTH COMPARISON  -"},
-      {showShareOfMarket, " SHARE OF MARKET  -"},
-      {showPastPerformance, " PAST PERFORMANCE  -"},
-  };
-  for (const Case& c : cases) {
-    const TextScreen help = reportScreen(c.show, "?");
-    EXPECT_EQ(hasText(help, 1, kHelpFirstRow, c.heading), ::testing::AssertionSuccess())
+  for (const MainCommand& c : mainCommands()) {
+    if (c.action != CommandAction::kReport) continue;
+    ASSERT_NE(c.report, nullptr) << c.name;
+    ASSERT_NE(c.help, nullptr) << c.name << ": a report needs its help page";
+    const TextScreen help = reportScreen(c.report, "?");
+    EXPECT_EQ(hasText(help, 1, kHelpFirstRow, " " + c.help().lines.at(0).text),
+              ::testing::AssertionSuccess())
         << screenGlyphs(help);
     EXPECT_TRUE(hasText(help, 72, 1, " HELP ", 0x4F));
     EXPECT_TRUE(hasText(help, 1, 25, " PRESS  END  or  ESC  to RETURN"));
 
     // Esc and End both close the page, and the report is as it was, its legend waiting.
-    const TextScreen before = reportScreen(c.show, "");
+    const TextScreen before = reportScreen(c.report, "");
     for (const char* keys : {"? End", "? Esc", "? x ? End"}) {
-      EXPECT_EQ(goldenScreenText(reportScreen(c.show, keys)), goldenScreenText(before)) << keys;
+      EXPECT_EQ(goldenScreenText(reportScreen(c.report, keys)), goldenScreenText(before)) << keys;
     }
     ReportScreen back("? Esc End");
-    EXPECT_EQ(c.show(back.kit, back.session, back.market), ScreenExit::kBack);
+    EXPECT_EQ(c.report(back.kit, back.session, back.market), ScreenExit::kBack);
     ReportScreen quit("? End Esc");
-    EXPECT_EQ(c.show(quit.kit, quit.session, quit.market), ScreenExit::kQuit);
+    EXPECT_EQ(c.report(quit.kit, quit.session, quit.market), ScreenExit::kQuit);
   }
 }
 
@@ -278,6 +273,80 @@ TEST(SavedGamesHelp, OpensFromTheMenuAndGivesTheSummaryBack) {
   }
   EXPECT_EQ(goldenScreenText(screenAfter("Enter ? End 1")),
             goldenScreenText(screenAfter("Enter 1")));
+}
+
+// Each report of the main screen, opened by its key from the command loop, opens its own
+// help page: the table's key, screen and page belong together.
+TEST(MainCommands, EachReportKeyOpensItsReportAndItsPage) {
+  for (const MainCommand& c : mainCommands()) {
+    if (c.action != CommandAction::kReport) continue;
+    GameFixture f("F1 " + std::string(c.name) + " ?");
+    f.newMarketInMemory(3);
+    drawMainScreen(f.kit(), f.session());
+    try {
+      f.game.commandLoop();
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(trimmed(f.hp, kHelpFirstRow), " " + c.help().lines.at(0).text) << c.name;
+  }
+}
+
+TEST(MainCommands, NoKeyGivesTwoCommands) {
+  std::set<std::uint8_t> keys;
+  for (const MainCommand& c : mainCommands()) {
+    for (std::uint8_t k : c.keys) {
+      if (k != 0) {
+        EXPECT_TRUE(keys.insert(k).second) << c.name << ": scan " << int{k};
+      }
+    }
+  }
+  EXPECT_EQ(findMainCommand(0), nullptr);
+}
+
+// The README's key table (the rows of "| Key | Does |" under "## Keys"): a row for every
+// command, naming its other keys, and no row for a key the game does not have.
+TEST(MainCommands, TheReadmeKeyTableNamesEveryCommand) {
+  std::ifstream in(std::string(BLAX_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(in) << "README.md";
+  std::string line;
+  while (std::getline(in, line) && line != "## Keys") {
+  }
+  struct Row {
+    std::vector<std::string> keys;
+    std::string does;
+  };
+  std::vector<Row> rows;
+  while (std::getline(in, line) && !line.starts_with("## ")) {
+    if (!line.starts_with("| ") || line.starts_with("| Key ")) continue;
+    const std::size_t bar = line.find(" | ");
+    ASSERT_NE(bar, std::string::npos) << line;
+    Row row{{}, line.substr(bar + 3)};
+    std::stringstream names(line.substr(2, bar - 2));
+    for (std::string name; std::getline(names, name, ',');) {
+      row.keys.push_back(name.substr(name.find_first_not_of(' ')));
+    }
+    rows.push_back(row);
+  }
+  ASSERT_FALSE(rows.empty()) << "no key table under ## Keys";
+
+  std::set<std::string> named = {"?"};  // the help key, which is no command
+  for (const MainCommand& c : mainCommands()) {
+    named.insert(std::string(c.name));
+    const Row* found = nullptr;
+    for (const Row& row : rows) {
+      for (const std::string& key : row.keys) {
+        if (key == c.name) found = &row;
+      }
+    }
+    ASSERT_NE(found, nullptr) << "README.md's key table has no row for " << c.name;
+    if (!c.also.empty()) {
+      EXPECT_NE(found->does.find("also " + std::string(c.also)), std::string::npos)
+          << c.name << ": " << found->does;
+    }
+  }
+  for (const Row& row : rows) {
+    for (const std::string& key : row.keys) EXPECT_TRUE(named.contains(key)) << key;
+  }
 }
 
 }  // namespace

@@ -59,6 +59,12 @@ int FaultVfs::open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, 
       return w->real()->pMethods->xClose(w->real());
     };
     self.methods_.xRead = [](sqlite3_file* p, void* b, int n, sqlite3_int64 o) {
+      FaultVfs& owner = *fileOf(p)->owner;
+      if (owner.readsToFailure_ > 0 && --owner.readsToFailure_ == 0) {
+        owner.lastError_ = EIO;
+        ++owner.readsFailed_;
+        return SQLITE_IOERR_READ;
+      }
       return fileOf(p)->real()->pMethods->xRead(fileOf(p)->real(), b, n, o);
     };
     self.methods_.xWrite = &FaultVfs::write;

@@ -22,6 +22,12 @@ class FaultVfs {
   // Creating a file (the journal, its write-ahead log) fails with `error`; 0 lets it through.
   void failCreation(int error) { createError_ = error; }
   int writesFailed() const { return writesFailed_; }
+  // The n-th read from now on (1 for the next) fails once with EIO, as a flaky disk's does.
+  void failRead(int n) {
+    readsToFailure_ = n;
+    readsFailed_ = 0;
+  }
+  int readsFailed() const { return readsFailed_; }
 
   // The wrapped file (public for the file methods' helpers).
   struct File;
@@ -43,6 +49,8 @@ class FaultVfs {
   int createError_ = 0;
   int lastError_ = 0;
   int writesFailed_ = 0;
+  int readsToFailure_ = 0;
+  int readsFailed_ = 0;
 };
 
 }  // namespace blax::testing

@@ -368,7 +368,7 @@ TEST_F(JournalTest, AJournalThatCannotBeCreatedLetsTheGameGoOn) {
   EXPECT_LE(opening.message.size(), 76u);
 }
 
-TEST_F(JournalTest, AWriteThatFailsIsToldOnceAndNothingAfterItIsKept) {
+TEST_F(JournalTest, AWriteThatFailsIsToldOnceAndWhatWaitedFollowsInOrder) {
   const std::vector<std::pair<int, std::string>> cases = {
       {ENOSPC, " The journal BIJOURNL.DB could not be written (disk full). Play goes on ..."},
       {EIO, " The journal BIJOURNL.DB could not be written (I/O error). Play goes on ..."},
@@ -391,14 +391,20 @@ TEST_F(JournalTest, AWriteThatFailsIsToldOnceAndNothingAfterItIsKept) {
     EXPECT_LE(message.size(), 76u);
     EXPECT_FALSE(journal->writing());
 
-    // The disk has room again: the journal still keeps no period after the gap, says nothing
-    // more, and records the session's end.
+    // The disk has room again: the next event writes the ones that waited first, in order,
+    // each on the one before it, and nothing more is said.
     vfs.failWrites(0);
     playPeriod(sim, journal.get());
+    EXPECT_TRUE(journal->writing());
     EXPECT_EQ(journal->takeFailureMessage(), std::nullopt);
     journal->onSessionEnded(sim.market, sim.session, true);
     journal.reset();
-    EXPECT_EQ(one(d.path() / kJournalFile, "SELECT max(computation) FROM computations"), "1");
+    EXPECT_EQ(one(d.path() / kJournalFile,
+                  "SELECT group_concat(c.computation || '<' || coalesce(p.computation, '-'), ' ')"
+                  " FROM computations c LEFT JOIN computations p ON p.computation_id ="
+                  " c.parent_id ORDER BY c.computation_id"),
+              "0<- 1<0 2<1 3<2");
+    EXPECT_EQ(one(d.path() / kJournalFile, "SELECT count(*) FROM commits"), "6");
     EXPECT_EQ(one(d.path() / kJournalFile, "SELECT ended_how FROM sessions"), "saved");
   }
 }

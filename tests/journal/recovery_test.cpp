@@ -22,6 +22,7 @@
 #include "platform/headless.h"
 #include "tests/game/game_fixture.h"
 #include "tests/journal/fault_vfs.h"
+#include "tests/journal/sql_reads.h"
 
 namespace blax {
 namespace {
@@ -343,13 +344,13 @@ TEST_F(RecoveryTest, AJournalWriteThatFailsIsToldOnceAndTheSaveStillSaves) {
             kPlayed, throughVfs);
   p.game.observeTurns(&fills);
   EXPECT_EQ(p.run(), 0);
-  // The journal kept the periods up to the failure, and how the session ended.
+  // The journal caught up once the disk had room again, and kept how the session ended.
   sqlite3* h = nullptr;
   sqlite3_open_v2((killed.path() / kJournalFile).c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(h, "SELECT max(computation) FROM computations", -1, &q, nullptr);
+  sqlite3_prepare_v2(h, "SELECT group_concat(computation, ' ') FROM computations", -1, &q, nullptr);
   ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(q, 0), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "0 1 2 3 4");
   sqlite3_finalize(q);
   sqlite3_close(h);
   Program reference(saved.path(), newMarketKeys() + periods(4) + " Esc y y", kPlayed);
@@ -404,6 +405,115 @@ TEST_F(RecoveryTest, TheGamesJournalReplays) {
   ASSERT_NE(reader, nullptr) << error;
   const ReplayReport report = replayMarket(*reader, 'A', testing::shippedFactors());
   EXPECT_EQ(report.message, "All 6 computations of market area A match the journal.");
+}
+
+// A session that ran without its journal and saved: the periods the journal still holds grew
+// from a state that save replaced, and offering them would put them over the newer save.
+TEST_F(RecoveryTest, PeriodsThatASaveWithoutTheJournalReplacedAreNotOffered) {
+  struct Way {
+    const char* what;
+    std::string keys;  // the session that saves without the journal
+    bool journalAway;  // the journal cannot be opened at all (a directory in its place)
+    int writeError;    // or every write to it fails
+  };
+  const std::vector<Way> ways = {
+      {"the journal cannot be opened", "Enter x 2 a" + periods(1) + " Esc y y", true, 0},
+      {"every write fails", "Enter 2 a x" + periods(1) + " Esc y y", false, ENOSPC},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    TempDirectory dir;
+    testing::writeEmptyFilebase(dir.path(), kInitialized);
+    {
+      Program first(dir.path(), newMarketKeys() + periods(1) + " Esc y y", kPlayed);
+      ASSERT_EQ(first.run(), 0);
+    }
+    playAndKill(dir.path(), playedUntilPeriodEnd("Enter 2 a", 2), kNextDay, SIGKILL);
+    const auto journal = dir.path() / kJournalFile, away = dir.path() / "away";
+    {
+      testing::FaultVfs vfs;
+      vfs.failWrites(way.writeError);
+      JournalOptions options;
+      if (way.writeError != 0) options.vfs = vfs.name();
+      if (way.journalAway) {
+        std::filesystem::rename(journal, away);
+        std::filesystem::create_directory(journal);
+      }
+      Program without(dir.path(), way.keys, kNextDay, options);
+      EXPECT_EQ(without.run(), 0) << without.row(25);
+      if (way.journalAway) {
+        std::filesystem::remove(journal);
+        std::filesystem::rename(away, journal);
+      }
+    }
+    std::vector<std::vector<std::uint8_t>> saved;
+    for (const std::string& f : kFilebase) saved.push_back(bytesOf(dir.path() / f));
+
+    Program next(dir.path(), "Enter", kDayAfter);
+    EXPECT_EQ(next.run(), -1);
+    EXPECT_EQ(next.text(1, 25, 24), "  Enter your choice ... ") << next.row(24);
+    for (std::size_t i = 0; i < kFilebase.size(); ++i) {
+      EXPECT_EQ(bytesOf(dir.path() / kFilebase[i]), saved[i]) << kFilebase[i];
+    }
+    EXPECT_NE(sessionsOf(dir.path()).find("unanswered/superseded"), std::string::npos)
+        << sessionsOf(dir.path());
+  }
+}
+
+// Killed after its save landed and before the journal heard of it: the filebase already holds
+// the session's latest computation, and there is nothing to restore.
+TEST_F(RecoveryTest, NothingIsOfferedWhenTheSaveLandedButTheEndWasNotJournaled) {
+  {
+    Program session(killed.path(), newMarketKeys() + periods(2) + " Esc y y", kPlayed);
+    ASSERT_EQ(session.run(), 0);
+  }
+  testing::exec(killed.path() / kJournalFile,
+                "UPDATE sessions SET ended_how = NULL, ended_at = NULL");
+  const auto before = bytesOf(killed.path() / "BI0LG.DAT");
+  Program next(killed.path(), "Enter", kNextDay);
+  EXPECT_EQ(next.run(), -1);
+  EXPECT_EQ(next.text(1, 25, 24), "  Enter your choice ... ") << next.row(24);
+  EXPECT_EQ(bytesOf(killed.path() / "BI0LG.DAT"), before);
+  EXPECT_EQ(sessionsOf(killed.path()), "unanswered/superseded ");
+}
+
+TEST_F(RecoveryTest, APeriodWhoseJournaledRecordsTheFilebaseWouldRefuseIsNotRestored) {
+  const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>>
+      edits = {
+          {"a figure too large",
+           [](const std::filesystem::path& db) { testing::setStoreCash(db, 2, 1, 1.7e38); }},
+          {"records of the wrong size",
+           [](const std::filesystem::path& db) {
+             testing::exec(db,
+                           "PRAGMA ignore_check_constraints = ON; UPDATE computations SET"
+                           " store_records = x'00' WHERE computation = 2");
+           }},
+      };
+  for (const auto& [what, edit] : edits) {
+    SCOPED_TRACE(what);
+    TempDirectory dir;
+    testing::writeEmptyFilebase(dir.path(), kInitialized);
+    playAndKill(dir.path(), playedUntilPeriodEnd(newMarketKeys(), 2), kPlayed, SIGKILL);
+    edit(dir.path() / kJournalFile);
+    std::vector<std::vector<std::uint8_t>> before;
+    for (const std::string& f : kFilebase) before.push_back(bytesOf(dir.path() / f));
+    {
+      Program restore(dir.path(), "Enter y", kNextDay);
+      EXPECT_EQ(restore.run(), -1);
+      EXPECT_EQ(restore.text(1, 25, 79),
+                waiting(" Market area A: period 2 cannot be restored (damaged in the journal)."));
+    }
+    {
+      // Said, then given up: asking again would not help.
+      Program dismissed(dir.path(), "Enter y x", kNextDay);
+      EXPECT_EQ(dismissed.run(), -1);
+      EXPECT_EQ(dismissed.text(1, 25, 24), "  Enter your choice ... ");
+    }
+    for (std::size_t i = 0; i < kFilebase.size(); ++i) {
+      EXPECT_EQ(bytesOf(dir.path() / kFilebase[i]), before[i]) << kFilebase[i];
+    }
+    EXPECT_EQ(sessionsOf(dir.path()), "unanswered/discarded ");
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "journal/snapshot.h"
+
 namespace blax::testing {
 
 using SqlRow = std::map<std::string, std::string>;
@@ -76,6 +78,38 @@ inline double real(const std::filesystem::path& db, const std::string& sql) {
   sqlite3_finalize(s);
   sqlite3_close(h);
   return v;
+}
+
+// Puts `cash` into the store's record of the latest computation numbered `computation`, as an
+// edit of the blob with the sqlite3 shell's writefile/readfile would.
+inline void setStoreCash(const std::filesystem::path& db, int computation, int store, double cash) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  const std::string where =
+      " WHERE computation_id = (SELECT max(computation_id) FROM"
+      " computations WHERE computation = " +
+      std::to_string(computation) + ")";
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(h, ("SELECT store_records FROM computations" + where).c_str(), -1, &q,
+                     nullptr);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  AreaSnapshot a;
+  const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(q, 0));
+  a.storeRecords.assign(p, p + sqlite3_column_bytes(q, 0));
+  a.storeCount = static_cast<int>(a.storeRecords.size() / StoreDetailRecord::kSize);
+  sqlite3_finalize(q);
+  StoreDetailRecord r = storeRecordOf(a, store);
+  r.cash = Real6::fromDouble(cash);
+  const auto bytes = r.encode();
+  std::copy(bytes.begin(), bytes.end(),
+            a.storeRecords.begin() + (store - 1) * static_cast<int>(StoreDetailRecord::kSize));
+  sqlite3_prepare_v2(h, ("UPDATE computations SET store_records = ?" + where).c_str(), -1, &q,
+                     nullptr);
+  sqlite3_bind_blob(q, 1, a.storeRecords.data(), static_cast<int>(a.storeRecords.size()),
+                    SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(q), SQLITE_DONE);
+  sqlite3_finalize(q);
+  sqlite3_close(h);
 }
 
 }  // namespace blax::testing

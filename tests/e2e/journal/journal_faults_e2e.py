@@ -169,8 +169,9 @@ def disk_fills_up(game, blaxinit, factors, work, socket):
         finally:
             t.close()
         check(periods_finished(d) == 3, "the save wrote all three periods")
-        check(query(d, "SELECT max(computation) FROM computations") == [(1,)],
-              "the journal keeps the periods before the disk filled up")
+        check(query(d, "SELECT computation FROM computations ORDER BY computation_id")
+              == [(0,), (1,), (2,), (3,)],
+              "the journal catches up in order once the disk has room")
         check(query(d, "SELECT ended_how FROM sessions") == [("saved",)],
               "and how the session ended")
         t, rows = start_to(game, d, socket, "Summary of Games Saved")

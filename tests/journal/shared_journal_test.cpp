@@ -1,0 +1,129 @@
+// The journal in a class folder: in a folder shared with a group the journal and its log and
+// index are the group's to read and write whatever the umask; on a file server's mount
+// (statfs says so, here through a preloaded shim) it keeps a rollback journal and says so.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "game/simulated_market.h"
+#include "journal/journal.h"
+#include "tests/game/game_fixture.h"
+#include "tests/journal/sql_reads.h"
+
+namespace blax {
+namespace {
+
+using testing::one;
+using testing::TempDirectory;
+
+struct SharedJournalTest : ::testing::Test {
+  void SetUp() override {
+    if (!std::filesystem::exists(testing::factorFilePath())) GTEST_SKIP() << "no factor table";
+  }
+  // A journal with a market and a period end in it, the journal still open.
+  std::unique_ptr<MarketJournal> play(const std::filesystem::path& dir, JournalOpening& o) {
+    auto j = MarketJournal::open(dir, o);
+    if (j) {
+      SimulatedMarket s = startSimulatedMarket(testing::shippedFactors(), 2, j.get());
+      playPeriod(s, j.get());
+    }
+    return j;
+  }
+};
+
+TEST_F(SharedJournalTest, InASharedFolderTheJournalIsTheGroupsWhateverTheUmask) {
+  struct Folder {
+    const char* what;
+    mode_t mode;
+    bool shared;
+  };
+  for (const Folder& f : {Folder{"setgid", 02755, true}, Folder{"group-writable", 0775, true},
+                          Folder{"private", 0755, false}}) {
+    SCOPED_TRACE(f.what);
+    TempDirectory dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), f.mode), 0);
+    const mode_t oldMask = ::umask(022);
+    JournalOpening o;
+    auto journal = play(dir.path(), o);
+    ::umask(oldMask);
+    ASSERT_NE(journal, nullptr) << o.message;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::filesystem::path file = dir.path() / kJournalFile;
+      file += suffix;
+      struct stat st {};
+      ASSERT_EQ(::lstat(file.c_str(), &st), 0) << file;
+      EXPECT_EQ(st.st_mode & 0777, f.shared ? 0664u : 0644u) << file;
+    }
+  }
+}
+
+TEST_F(SharedJournalTest, ALinkInThePlaceOfTheJournalIsNotFollowed) {
+  TempDirectory dir, elsewhere;
+  const auto target = elsewhere.path() / "notes";
+  testing::writeFileBytes(target, {'k', 'e', 'e', 'p'});
+  std::filesystem::create_symlink(target, dir.path() / kJournalFile);
+  JournalOpening o;
+  EXPECT_EQ(MarketJournal::open(dir.path(), o), nullptr);
+  EXPECT_EQ(o.message, " The journal BIJOURNL.DB is a link: it is not used. Play goes on ...");
+  EXPECT_EQ(testing::fileBytes(target), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / kJournalFile));
+}
+
+// Run by the test below in a child process with the shim preloaded, and only there.
+TEST_F(SharedJournalTest, OnANetworkDiskInTheShimsChild) {
+  const char* under = std::getenv("BLAX_NETWORK_UNDER");
+  if (under == nullptr) GTEST_SKIP() << "runs only in the child of the test below";
+  const std::filesystem::path dir(under);
+  JournalOpening o;
+  auto journal = play(dir, o);
+  ASSERT_NE(journal, nullptr) << o.message;
+  EXPECT_EQ(o.kind, JournalOpening::Kind::kCreated);
+  EXPECT_EQ(o.message, " The journal BIJOURNL.DB is on a network disk (nfs): rollback journal ...");
+  EXPECT_LE(o.message.size(), 76u);
+  EXPECT_EQ(one(dir / kJournalFile, "PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(one(dir / kJournalFile, "PRAGMA synchronous"), "2");  // FULL, of this connection
+  EXPECT_FALSE(std::filesystem::exists(dir / "BIJOURNL.DB-wal"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "BIJOURNL.DB-shm"));
+  journal.reset();
+  // A second program on the same mount reads what the first wrote, and opening again says the
+  // mode again.
+  auto again = MarketJournal::open(dir, o);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(o.kind, JournalOpening::Kind::kOpened);
+  EXPECT_NE(o.message.find("network disk"), std::string::npos);
+  EXPECT_EQ(one(dir / kJournalFile, "SELECT count(*) FROM computations"), "2");
+}
+
+TEST_F(SharedJournalTest, OnANetworkDiskTheJournalKeepsARollbackJournal) {
+  TempDirectory network, local;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("LD_PRELOAD", BLAX_STATFS_SHIM, 1);
+    ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    ::setenv("BLAX_NETWORK_UNDER", network.path().c_str(), 1);
+    const std::string filter = "--gtest_filter=SharedJournalTest.OnANetworkDiskInTheShimsChild";
+    ::execl("/proc/self/exe", "journal_test", filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's test failed: see its output above";
+  EXPECT_TRUE(std::filesystem::exists(network.path() / kJournalFile)) << "the child ran no test";
+
+  // On a local disk: the write-ahead log, and nothing said.
+  JournalOpening o;
+  auto journal = play(local.path(), o);
+  ASSERT_NE(journal, nullptr);
+  EXPECT_EQ(o.message, "");
+  EXPECT_EQ(one(local.path() / kJournalFile, "PRAGMA journal_mode"), "wal");
+}
+
+}  // namespace
+}  // namespace blax
