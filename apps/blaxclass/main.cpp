@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::cout << "blaxclass " << blax::kVersion << "\n";
+      std::cout << "blaxclass " << blax::kVersion << "\n" << blax::kLicenceNotice;
       return 0;
     }
     if (arg != "--dir" && arg != "--port" && arg != "--listen" && arg != "--periods") {
