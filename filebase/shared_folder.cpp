@@ -1,0 +1,114 @@
+#include "filebase/shared_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+namespace blax {
+namespace {
+
+struct NetworkMagic {
+  std::uint64_t magic;
+  std::string_view name;
+};
+
+// File systems served to many machines. FUSE counts as one: a FUSE mount is most often a
+// remote one (sshfs, rclone, s3fs...), and the safe modes chosen for a network work on a
+// local FUSE mount too.
+constexpr std::array<NetworkMagic, 13> kNetworkMagics{{
+    {0x6969, "nfs"},
+    {0x517B, "smb"},
+    {0xFF534D42, "cifs"},
+    {0xFE534D42, "smb2"},
+    {0x01021997, "9p"},
+    {0x65735546, "fuse"},
+    {0x5346414F, "afs"},
+    {0x6B414653, "afs"},
+    {0x00C36400, "ceph"},
+    {0x73757245, "coda"},
+    {0x564C, "ncp"},
+    {0x0BD00BD0, "lustre"},
+    {0x47504653, "gpfs"},
+}};
+
+}  // namespace
+
+FolderSharing folderSharing(const std::filesystem::path& folder) {
+  FolderSharing sharing;
+  struct stat st {};
+  const char* name = folder.empty() ? "." : folder.c_str();
+  if (::stat(name, &st) != 0) {
+    sharing.error = errno;
+    return sharing;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    sharing.error = ENOTDIR;
+    return sharing;
+  }
+  sharing.folderMode = st.st_mode & 07777;
+  sharing.group = st.st_gid;
+  sharing.shared = (st.st_mode & (S_ISGID | S_IWGRP)) != 0;
+  return sharing;
+}
+
+int shareCreatedFile(int fd, const FolderSharing& sharing) {
+  if (!sharing.shared) return 0;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  const auto group = static_cast<gid_t>(sharing.group);
+  // EPERM: not a member of the folder's group; the file keeps the creator's group, and the
+  // mode still lets the group the file has read and write it.
+  if (st.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0 && errno != EPERM) {
+    return errno;
+  }
+  // After the group: a change of group may clear the set-id bits.
+  if (::fchmod(fd, static_cast<mode_t>(sharing.fileMode(st.st_mode))) != 0) return errno;
+  return 0;
+}
+
+int shareCreatedFile(const std::filesystem::path& path, const FolderSharing& sharing) {
+  if (!sharing.shared) return 0;
+  // Opened without following a link, so that the change cannot land on a planted target.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  int code = 0;
+  if (::fstat(fd, &st) != 0) {
+    code = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    code = EINVAL;
+  } else {
+    code = shareCreatedFile(fd, sharing);
+  }
+  ::close(fd);
+  return code;
+}
+
+FileSystemKind fileSystemKindOfMagic(std::uint64_t magic) {
+  FileSystemKind kind;
+  kind.magic = magic;
+  for (const NetworkMagic& m : kNetworkMagics) {
+    if (m.magic == magic) {
+      kind.network = true;
+      kind.name = m.name;
+    }
+  }
+  return kind;
+}
+
+FileSystemKind fileSystemKind(const std::filesystem::path& path) {
+  struct statfs fs {};
+  if (::statfs(path.empty() ? "." : path.c_str(), &fs) != 0) {
+    FileSystemKind kind;
+    kind.error = errno;
+    return kind;
+  }
+  // f_type is signed on some targets: the magic is its low 32 bits.
+  return fileSystemKindOfMagic(static_cast<std::uint64_t>(fs.f_type) & 0xFFFFFFFFu);
+}
+
+}  // namespace blax
