@@ -99,12 +99,16 @@ StartupResult openFailure(const std::filesystem::path& directory, const IoStatus
   return stopWith(s.code == ENAMETOOLONG ? kAssignErrorText : kResetErrorText, file);
 }
 
-// A file of the filebase whose mode lets somebody write it but not this account (a file
+// Something else than a file under a filebase file's name (a directory, a FIFO, a link to
+// nothing), or a file whose mode lets somebody write it but not this account (a file
 // another account made before the folder was shared): the game would be played and then
 // could not be saved. A file made read-only on purpose is no such file.
 std::optional<StartupResult> unusableFile(const std::filesystem::path& directory) {
   for (const auto& name : kFilebaseFiles) {
     const std::filesystem::path path = directory / name;
+    if (const std::string what = oddEntry(path); !what.empty()) {
+      return StartupResult{StartupResult::Kind::kStop, fitMessageLine(oddEntryMessage(name, what))};
+    }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) {
       continue;
@@ -307,6 +311,14 @@ StartupResult Filebase::lock() {
   std::string failedFile;
   IoStatus s = recoverInterruptedCommit(*ops_, directory_, kFilebaseFiles, failedFile);
   if (!s.ok()) fail(failedFile.c_str(), "completing the last save", s);
+  // What recovery could not remove under a temporary's name (a directory) would fail every
+  // save: said now, by its name.
+  for (const auto& name : kFilebaseFiles) {
+    const std::string temporary = temporaryNameFor(name);
+    if (const std::string what = oddEntry(pathOf(temporary.c_str())); !what.empty()) {
+      return {StartupResult::Kind::kStop, fitMessageLine(oddEntryMessage(temporary, what))};
+    }
+  }
   return {};
 }
 
