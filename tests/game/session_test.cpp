@@ -126,7 +126,7 @@ TEST(Title, MissingFilebaseShowsItsMessageAndStops) {
   }
   {
     Program r(empty.path(), "Enter x");
-    EXPECT_EQ(r.run(), 0);
+    EXPECT_EQ(r.run(), 1);  // the game could not start
   }
 }
 
