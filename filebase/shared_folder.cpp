@@ -66,12 +66,14 @@ int shareCreatedFile(int fd, const FolderSharing& sharing) {
   const auto group = static_cast<gid_t>(sharing.group);
   // EPERM: not a member of the folder's group; the file keeps the creator's group, and the
   // mode still lets the group the file has read and write it.
+  int groupError = 0;
   if (st.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0 && errno != EPERM) {
-    return errno;
+    groupError = errno;
   }
-  // After the group: a change of group may clear the set-id bits.
+  // After the group (a change of group may clear the set-id bits), and also where the group
+  // could not be given: the mode still lets the file's group in.
   if (::fchmod(fd, static_cast<mode_t>(sharing.fileMode(st.st_mode))) != 0) return errno;
-  return 0;
+  return groupError;
 }
 
 int shareCreatedFile(const std::filesystem::path& path, const FolderSharing& sharing) {
