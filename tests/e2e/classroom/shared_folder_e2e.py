@@ -21,6 +21,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
@@ -95,6 +96,19 @@ def check_shared(folder, group):
         check(st.st_gid == group, "%s is of group %d, not the folder's" % (name, st.st_gid))
 
 
+def account_tool(*command):
+    """groupadd, useradd and their kin, tried again while another one holds the account
+    files' lock (they refuse at once then)."""
+    for attempt in range(50):
+        done = subprocess.run(list(command), capture_output=True, text=True)
+        if done.returncode == 0:
+            return
+        if "lock" not in (done.stderr + done.stdout).lower():
+            break
+        time.sleep(0.2)
+    raise AssertionError("%s failed: %s" % (" ".join(command), done.stderr.strip()))
+
+
 class Accounts:
     """A group and accounts in it, removed again afterwards."""
 
@@ -102,16 +116,27 @@ class Accounts:
         tag = "%d" % (os.getpid() % 100000)
         self.group = "blxcls" + tag
         self.users = ["blxst%d_%s" % (i, tag) for i in range(1, count + 1)]
-        subprocess.run(["groupadd", self.group], check=True, capture_output=True)
-        for user in self.users:
-            subprocess.run(["useradd", "-M", "-N", "-g", self.group, "-s", "/bin/sh", user],
-                           check=True, capture_output=True)
+        account_tool("groupadd", self.group)
+        self.made = []
+        try:
+            for user in self.users:
+                account_tool("useradd", "-M", "-N", "-g", self.group, "-s", "/bin/sh", user)
+                self.made.append(user)
+        except AssertionError:
+            self.close()
+            raise
         self.gid = grp.getgrnam(self.group).gr_gid
 
     def close(self):
-        for user in self.users:
-            subprocess.run(["userdel", user], capture_output=True)
-        subprocess.run(["groupdel", self.group], capture_output=True)
+        for user in self.made:
+            try:
+                account_tool("userdel", user)
+            except AssertionError as e:
+                print("left behind:", e)
+        try:
+            account_tool("groupdel", self.group)
+        except AssertionError as e:
+            print("left behind:", e)
 
 
 def made_private(folder, owner):
