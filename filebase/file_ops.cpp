@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "filebase/shared_folder.h"
+
 namespace blax {
 namespace {
 
@@ -33,13 +35,55 @@ IoStatus writeAllAndClose(int fd, std::span<const std::uint8_t> bytes) {
   return {};
 }
 
+// The file is written whole under a fresh name beside `path`, made where nothing stood
+// and not through a link, and only then renamed onto `path`: whatever another account
+// planted under the name (a link to a file elsewhere, a FIFO) is replaced, never written
+// through. A new file gets the umask's permissions, read and write for the group in a
+// shared folder; with `like` the permissions and group of the file it replaces.
+IoStatus writeFresh(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                    const FileFacts* like) {
+  std::filesystem::path fresh;
+  // Private until it has the old file's group and mode, so that nobody else can open it in
+  // between with rights the old file did not give.
+  const int fd = createFreshFile(path, like != nullptr ? 0600 : 0666, fresh);
+  if (fd < 0) return IoStatus::failed(IoStep::kOpen, errno);
+  if (like != nullptr) {
+    // Only a member of the group (or root) may give the file to it; otherwise the group
+    // stays the saver's, and the mode still says what the group may do.
+    if (::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like->group)) != 0) {
+      // Not an error: the save goes on with the saver's group.
+    }
+    if (::fchmod(fd, static_cast<mode_t>(like->mode & 0777)) != 0) {
+      const int code = errno;
+      ::close(fd);
+      ::unlink(fresh.c_str());
+      return IoStatus::failed(IoStep::kWrite, code);
+    }
+  }
+  IoStatus s = writeAllAndClose(fd, bytes);
+  if (s.ok() && ::rename(fresh.c_str(), path.c_str()) != 0) {
+    s = IoStatus::failed(IoStep::kOpen, errno);
+  }
+  if (!s.ok()) ::unlink(fresh.c_str());
+  return s;
+}
+
 class PosixFileOps final : public FileOps {
  public:
   IoStatus readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
                     bool readWrite) override {
     out.clear();
-    int fd = ::open(path.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // Without blocking, and only a regular file: a FIFO or a device planted under the
+    // name would stop the program or feed it without end.
+    int fd =
+        ::open(path.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return IoStatus::failed(IoStep::kOpen, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      ::close(fd);
+      return IoStatus::failed(IoStep::kOpen, code);
+    }
     std::uint8_t buffer[8192];
     for (;;) {
       ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -58,30 +102,13 @@ class PosixFileOps final : public FileOps {
 
   IoStatus writeFileDurably(const std::filesystem::path& path,
                             std::span<const std::uint8_t> bytes) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return IoStatus::failed(IoStep::kOpen, errno);
-    return writeAllAndClose(fd, bytes);
+    return writeFresh(path, bytes, nullptr);
   }
 
   IoStatus writeFileDurablyLike(const std::filesystem::path& path,
                                 std::span<const std::uint8_t> bytes,
                                 const FileFacts& like) override {
-    if (!like.exists) return writeFileDurably(path, bytes);
-    // Private until it has the old file's group and mode, so that nobody else can open it
-    // in between with rights the old file did not give.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return IoStatus::failed(IoStep::kOpen, errno);
-    // Only a member of the group (or root) may give the file to it; otherwise the group
-    // stays the saver's, and the mode still says what the group may do.
-    if (::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group)) != 0) {
-      // Not an error: the save goes on with the saver's group.
-    }
-    if (::fchmod(fd, static_cast<mode_t>(like.mode & 0777)) != 0) {
-      int code = errno;
-      ::close(fd);
-      return IoStatus::failed(IoStep::kWrite, code);
-    }
-    return writeAllAndClose(fd, bytes);
+    return writeFresh(path, bytes, like.exists ? &like : nullptr);
   }
 
   IoStatus renameFile(const std::filesystem::path& from, const std::filesystem::path& to) override {

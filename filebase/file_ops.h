@@ -39,11 +39,14 @@ class FileOps {
   virtual ~FileOps() = default;
 
   // Reads the whole file. readWrite opens it for reading and writing (the check that a file
-  // the program will replace later is not read-only).
+  // the program will replace later is not read-only). What is not a regular file (a FIFO, a
+  // device, a directory) is not read: kOpen, with EISDIR or EINVAL.
   virtual IoStatus readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
                             bool readWrite) = 0;
-  // Creates or truncates the file, writes all bytes, and syncs them to the disk. A new file
-  // gets the permissions the user's umask gives.
+  // Writes all bytes to a new file under a fresh name, syncs them to the disk and renames it
+  // onto `path`: an entry planted under the name (a link, a FIFO) is replaced, never written
+  // through. The file gets the permissions the user's umask gives, and read and write for
+  // the folder's group in a shared folder (filebase/shared_folder.h).
   virtual IoStatus writeFileDurably(const std::filesystem::path& path,
                                     std::span<const std::uint8_t> bytes) = 0;
   // Atomically replaces `to` with `from`.

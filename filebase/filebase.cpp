@@ -16,6 +16,7 @@
 #include "filebase/atomic_file_set.h"
 #include "filebase/damaged_figures.h"
 #include "filebase/new_market.h"
+#include "filebase/shared_folder.h"
 #include "records/fatal_error.h"
 
 namespace blax {
@@ -51,7 +52,14 @@ bool referenceFile(const std::filesystem::path& directory, struct stat& st) {
 
 std::string withError(std::string text, int code) { return text + describeOsError(code); }
 
-SaveResult saveFailure(const std::string& file, const IoStatus& s) {
+SaveResult saveFailure(const std::filesystem::path& directory, const std::string& file,
+                       const IoStatus& s) {
+  struct stat st {};
+  if (s.step == IoStep::kReadOnly && ::stat((directory / file).c_str(), &st) == 0 &&
+      (st.st_mode & 0222) != 0) {
+    // Not made read-only: another account's file that this one may not write.
+    return {false, s.code, permissionMessage(directory / file, file, kMessageLineWidth)};
+  }
   if (s.step == IoStep::kReadOnly) {
     return {false, s.code, " Not saved: " + file + " is read-only. Make it writable, or answer N."};
   }
@@ -76,10 +84,41 @@ StartupResult stopWith(const char* text, const char* file) {
   return {StartupResult::Kind::kStop, std::string(text) + file};
 }
 
-// A name that cannot even be formed is the "assign" failure; any other failure to open is
-// the "reset" failure.
-StartupResult openFailure(const IoStatus& s, const char* file) {
+// A name that cannot even be formed is the "assign" failure. A file this account may not
+// open, or something else than a file under its name, is named with the reason and the way
+// out; any other failure to open is the "reset" failure.
+StartupResult openFailure(const std::filesystem::path& directory, const IoStatus& s,
+                          const char* file) {
+  if (s.code == EACCES || s.code == EPERM) {
+    return {StartupResult::Kind::kStop,
+            permissionMessage(directory / file, file, kMessageLineWidth)};
+  }
+  if (const std::string odd = oddEntry(directory / file); !odd.empty()) {
+    return {StartupResult::Kind::kStop, fitMessageLine(oddEntryMessage(file, odd))};
+  }
   return stopWith(s.code == ENAMETOOLONG ? kAssignErrorText : kResetErrorText, file);
+}
+
+// Something else than a file under a filebase file's name (a directory, a FIFO, a link to
+// nothing), or a file whose mode lets somebody write it but not this account (a file
+// another account made before the folder was shared): the game would be played and then
+// could not be saved. A file made read-only on purpose is no such file.
+std::optional<StartupResult> unusableFile(const std::filesystem::path& directory) {
+  for (const auto& name : kFilebaseFiles) {
+    const std::filesystem::path path = directory / name;
+    if (const std::string what = oddEntry(path); !what.empty()) {
+      return StartupResult{StartupResult::Kind::kStop, fitMessageLine(oddEntryMessage(name, what))};
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) {
+      continue;
+    }
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+      return StartupResult{StartupResult::Kind::kStop,
+                           permissionMessage(path, name, kMessageLineWidth)};
+    }
+  }
+  return std::nullopt;
 }
 
 int areaIndexOf(char areaLetter) {
@@ -150,62 +189,136 @@ void Filebase::fail(const char* name, const char* operation, const IoStatus& sta
                                     std::strerror(status.code));
 }
 
-int Filebase::openLockFile() const {
+int Filebase::openLockFile(std::string& odd, bool& readOnly) const {
   const std::filesystem::path path = pathOf(kLockFile);
-  for (;;) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd >= 0) return fd;
-    if (errno == ENOENT) {
+  const FolderSharing sharing = folderSharing(directory_);
+  // Bounded: an entry that neither opens nor can be made (a link to nothing) ends the loop
+  // with a message instead of spinning.
+  constexpr int kTries = 5;
+  readOnly = false;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    // Without blocking: a FIFO planted under the name must not stop the program.
+    int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
       struct stat like {};
-      const bool haveLike = referenceFile(directory_, like);
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, haveLike ? 0600 : 0666);
+      const bool haveLike = !sharing.shared && referenceFile(directory_, like);
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  haveLike ? 0600 : 0666);
       if (fd >= 0) {
         // Another account of the group must be able to open it as the first one did.
-        if (haveLike) shareAs(fd, like);
+        if (sharing.shared) {
+          shareCreatedFile(fd, sharing);
+        } else if (haveLike) {
+          shareAs(fd, like);
+        }
         return fd;
       }
-      if (errno == EEXIST) continue;  // made by another program in between
+      if (errno == EEXIST) continue;  // made by another program in between, or a dead link
+    } else if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      // flock needs no write access: a lock file another account made is opened for reading.
+      const int denied = errno;
+      fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) errno = denied;
+      readOnly = fd >= 0;
     }
-    // flock needs no write access: a lock file another account made is opened for reading.
-    if (errno == EACCES || errno == EPERM || errno == EROFS) {
-      return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      const int code = errno;
+      odd = oddEntry(path);
+      errno = code;
+      return -1;
     }
-    return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      odd = oddEntry(path);
+      if (odd.empty()) odd = "not a regular file";
+      errno = EINVAL;
+      return -1;
+    }
+    return fd;
   }
+  odd = oddEntry(path);
+  errno = EEXIST;
+  return -1;
 }
+
+namespace {
+
+// The whole lock file locked with a POSIX record lock, which a file server carries to every
+// machine (flock may hold on one machine only there). Needs the file open for writing.
+bool recordLock(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;
+  return ::fcntl(fd, F_SETLK, &whole) == 0;
+}
+
+}  // namespace
 
 StartupResult Filebase::lock() {
   if (locked()) return {};
   const StartupResult inUse{StartupResult::Kind::kStop, kFilebaseInUseText};
+  const bool network = fileSystemKind(directory_).network;
 
-  int folder =
-      ::open(directory_.empty() ? "." : directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) != 0) {
-    const int code = errno;
-    ::close(folder);
-    folder = -1;
-    if (code == EWOULDBLOCK) return inUse;
-    // A file system that cannot lock a folder (a network share): the lock file guards alone.
+  int folder = -1;
+  if (!network) {
+    folder =
+        ::open(directory_.empty() ? "." : directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+      const int code = errno;
+      ::close(folder);
+      folder = -1;
+      if (code == EWOULDBLOCK) return inUse;
+      // A file system that cannot lock a folder: the lock file guards alone.
+    }
   }
 
-  int file = openLockFile();
+  std::string odd;
+  bool readOnly = false;
+  int file = openLockFile(odd, readOnly);
   int fileError = file < 0 ? errno : 0;
-  if (file >= 0 && ::flock(file, LOCK_EX | LOCK_NB) != 0) {
+  if (file >= 0 && network && readOnly) {
+    // A record lock for writing needs the file open for writing.
+    ::close(file);
+    file = -1;
+    fileError = EACCES;
+  }
+  if (file >= 0 && !(network ? recordLock(file) : ::flock(file, LOCK_EX | LOCK_NB) == 0)) {
     fileError = errno;
+    if (fileError == EACCES || fileError == EAGAIN) fileError = EWOULDBLOCK;
     ::close(file);
     file = -1;
   }
-  if (fileError == EWOULDBLOCK || (folder < 0 && file < 0)) {
+  const bool refused = !odd.empty() || fileError == EWOULDBLOCK || (network && file < 0);
+  if (refused || (folder < 0 && file < 0)) {
     if (folder >= 0) ::close(folder);
     if (fileError == EWOULDBLOCK) return inUse;
-    return openFailure(IoStatus::failed(IoStep::kOpen, fileError), kLockFile);
+    if (!odd.empty()) {
+      return {StartupResult::Kind::kStop, fitMessageLine(oddEntryMessage(kLockFile, odd))};
+    }
+    return openFailure(directory_, IoStatus::failed(IoStep::kOpen, fileError), kLockFile);
   }
   folderLockFd_ = folder;
   lockFd_ = file;
 
+  // Something else than a file under the commit marker's name would stop every start.
+  if (const std::string what = oddEntry(pathOf(kCommitMarkerFile));
+      !what.empty() && what != "a link to nothing") {
+    return {StartupResult::Kind::kStop, fitMessageLine(oddEntryMessage(kCommitMarkerFile, what))};
+  }
   std::string failedFile;
   IoStatus s = recoverInterruptedCommit(*ops_, directory_, kFilebaseFiles, failedFile);
   if (!s.ok()) fail(failedFile.c_str(), "completing the last save", s);
+  // What recovery could not remove under a temporary's name (a directory) would fail every
+  // save: said now, by its name.
+  for (const auto& name : kFilebaseFiles) {
+    const std::string temporary = temporaryNameFor(name);
+    if (const std::string what = oddEntry(pathOf(temporary.c_str())); !what.empty()) {
+      return {StartupResult::Kind::kStop, fitMessageLine(oddEntryMessage(temporary, what))};
+    }
+  }
   return {};
 }
 
@@ -213,10 +326,11 @@ StartupResult Filebase::readSystemLog(MarketState& market) {
   if (StartupResult r = lock(); !r.ok()) return r;
   std::vector<std::uint8_t> bytes;
   IoStatus s = ops_->readFile(pathOf(kSystemLogFile), bytes, true);
-  if (s.step == IoStep::kOpen) return openFailure(s, kSystemLogFile);
+  if (s.step == IoStep::kOpen) return openFailure(directory_, s, kSystemLogFile);
   if (!s.ok() || bytes.size() < SystemLogRecord::kSize) {
     return {StartupResult::Kind::kAbandon, std::string(kReadErrorText) + kSystemLogFile};
   }
+  if (auto unusable = unusableFile(directory_)) return *unusable;
   market.systemLog = recordAt<SystemLogRecord>(bytes, 0);
   return {};
 }
@@ -236,7 +350,7 @@ StartupResult Filebase::checkLogDate(MarketState& market, const StampTime& now) 
 StartupResult Filebase::readFactors(MarketState& market) {
   std::vector<std::uint8_t> bytes;
   IoStatus s = ops_->readFile(pathOf(kFactorFile), bytes, false);
-  if (s.step == IoStep::kOpen) return openFailure(s, kFactorFile);
+  if (s.step == IoStep::kOpen) return openFailure(directory_, s, kFactorFile);
   if (!s.ok()) fail(kFactorFile, "reading the factors", s);
   if (bytes.size() < FactorTable::kSize) {
     throw FatalError(kReadPastEndOfFile, std::string("I/O error on ") + kFactorFile +
@@ -256,7 +370,7 @@ StartupResult Filebase::readFactors(MarketState& market) {
 StartupResult Filebase::readActivitySummaries(MarketState& market) {
   std::vector<std::uint8_t> bytes;
   IoStatus s = ops_->readFile(pathOf(kActivitySummaryFile), bytes, false);
-  if (s.step == IoStep::kOpen) return openFailure(s, kActivitySummaryFile);
+  if (s.step == IoStep::kOpen) return openFailure(directory_, s, kActivitySummaryFile);
   if (!s.ok()) fail(kActivitySummaryFile, "reading the activity summaries", s);
   std::size_t records = bytes.size() / ActivitySummaryRecord::kSize;
   std::size_t slots = market.activitySummaries.size();
@@ -349,13 +463,13 @@ SaveResult Filebase::saveSession(MarketState& market, const SaveTarget& target) 
   std::string failedFile;
   if (IoStatus s = recoverInterruptedCommit(*ops_, directory_, kFilebaseFiles, failedFile);
       !s.ok()) {
-    return saveFailure(failedFile, s);
+    return saveFailure(directory_, failedFile, s);
   }
 
   std::array<std::vector<std::uint8_t>, 5> images;
   for (std::size_t f = 0; f < images.size(); ++f) {
     IoStatus s = ops_->readFile(pathOf(kFilebaseFiles[f].c_str()), images[f], false);
-    if (!s.ok()) return saveFailure(kFilebaseFiles[f], s);
+    if (!s.ok()) return saveFailure(directory_, kFilebaseFiles[f], s);
   }
   const std::size_t storeFirst = static_cast<std::size_t>(storeBlockStart(area));
   const std::size_t historyFirst = static_cast<std::size_t>(historyBlockStart(area));
@@ -372,13 +486,13 @@ SaveResult Filebase::saveSession(MarketState& market, const SaveTarget& target) 
   AtomicFileSet set(*ops_, directory_, AtomicFileSet::ReadOnlyFiles::kRefuse);
   for (std::size_t f = 0; f < images.size(); ++f) {
     if (IoStatus s = set.stage(kFilebaseFiles[f], images[f]); !s.ok()) {
-      return saveFailure(kFilebaseFiles[f], s);
+      return saveFailure(directory_, kFilebaseFiles[f], s);
     }
   }
   if (IoStatus s = set.commit(); !s.ok()) {
     if (set.landed()) return saveFinishedLater(set.failedFile(), s);
     if (set.unsettled()) return saveUnsettled(set.failedFile(), s);
-    return saveFailure(set.failedFile(), s);
+    return saveFailure(directory_, set.failedFile(), s);
   }
   return {};
 }

@@ -112,7 +112,9 @@ class Filebase {
   // The lock is on the folder itself, which cannot be deleted away under a running game,
   // and on the lock file that earlier copies of the program lock; the lock file is opened
   // read-only where this account may not write it, and made with the mode and group of the
-  // filebase's files.
+  // filebase's files (read and write for the group in a shared folder). On a file server's
+  // file system the lock file alone is locked, with a POSIX record lock, which the server
+  // carries to every machine.
   StartupResult lock();
   bool locked() const { return lockFd_ >= 0 || folderLockFd_ >= 0; }
 
@@ -150,7 +152,9 @@ class Filebase {
   [[noreturn]] void fail(const char* name, const char* operation, const IoStatus& status) const;
   std::vector<std::uint8_t> readAreaFile(const char* name, std::size_t recordSize,
                                          std::size_t first, std::size_t count);
-  int openLockFile() const;
+  // The lock file, opened for locking (read-only where this account may not write it:
+  // readOnly); -1 with errno, and in `odd` what stands there when it is no file.
+  int openLockFile(std::string& odd, bool& readOnly) const;
 
   std::filesystem::path directory_;
   std::unique_ptr<FileOps> ownedOps_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace blax {
@@ -38,6 +39,12 @@ int shareCreatedFile(int fd, const FolderSharing& sharing);
 // follow a symbolic link.
 int shareCreatedFile(const std::filesystem::path& path, const FolderSharing& sharing);
 
+// Creates a new file beside `path` under a fresh name (`path` + ".XXXXXX"): never an entry
+// that was already there and never through a link (O_CREAT|O_EXCL|O_NOFOLLOW), with `mode`
+// through the umask, then shared as its folder asks. The descriptor (write-only, close on
+// exec) and the name in `fresh`; -1 with errno on failure.
+int createFreshFile(const std::filesystem::path& path, unsigned mode, std::filesystem::path& fresh);
+
 // What statfs says of the file system that holds `path`.
 struct FileSystemKind {
   int error = 0;         // errno of statfs; network is false then
@@ -49,5 +56,28 @@ struct FileSystemKind {
 FileSystemKind fileSystemKind(const std::filesystem::path& path);
 // The classification of a statfs f_type alone.
 FileSystemKind fileSystemKindOfMagic(std::uint64_t magic);
+
+// What stands at `path` where a game file should be, when it cannot be one: "a directory",
+// "a FIFO", "a device", "a socket" or "a link to nothing"; empty for a regular file, a link
+// to one, or nothing at all.
+std::string oddEntry(const std::filesystem::path& path);
+// " BILOCK.LCK is a FIFO, not a file: remove it from the folder." (`what` from oddEntry)
+std::string oddEntryMessage(std::string_view name, std::string_view what);
+
+// The way out of a file this account may not open in a shared folder.
+inline constexpr const char* kAskForGroupWrite = "Ask for the folder to be made group-writable.";
+
+// "owner student1, mode 644" of the file at `path` (the owner's number where the name is
+// unknown; "student1, mode 644" without the word); empty when it cannot be looked at.
+std::string permissionFacts(const std::filesystem::path& path, bool withOwnerWord = true);
+
+// Why this account may not open `path` (named `name` in the message), and the way out, in at
+// most `width` characters:
+//   " BISYSLOG.DAT: permission denied (owner student1, mode 644). Ask for the folder to be
+//   made group-writable."
+// shortened as the width asks (the way out to " Ask for group write.", then the word
+// "owner"; the file's name, its owner and its mode stay as long as they can).
+std::string permissionMessage(const std::filesystem::path& path, std::string_view name,
+                              std::size_t width);
 
 }  // namespace blax

@@ -58,8 +58,10 @@ void Game::setStartStamp(std::string date, std::string time) {
 
 int Game::run() {
   if (!kit_.displaySupported()) return 0;
+  bool stopped = false;
   if (startUp()) {
     const MarketStart start = runMarketStart();
+    stopped = start == MarketStart::kStopped;
     if (start == MarketStart::kReady) {
       drawMainScreen(kit_, session_);
       commandLoop();
@@ -70,7 +72,9 @@ int Game::run() {
     }
   }
   shutDown();
-  return 0;
+  // A game that could not start (a file it needs it cannot open, the filebase in use) ends
+  // with status 1, so that a script or the launcher sees it.
+  return stopped ? 1 : 0;
 }
 
 bool Game::startUp() {

@@ -6,6 +6,7 @@
 
 #include "console/kit.h"
 #include "filebase/atomic_file_set.h"
+#include "filebase/shared_folder.h"
 #include "initializer/initial_records.h"
 #include "platform/scan_codes.h"
 #include "records/fatal_error.h"
@@ -56,11 +57,13 @@ class Initializer {
     drawStartScreen();
     if (waitForStartOrQuit()) {
       StartupResult locked = filebase_.lock();
-      if (locked.ok()) {
+      if (!locked.ok()) {
+        showMessage(locked.message);
+      } else if (const std::string blocked = blockedName(); !blocked.empty()) {
+        showMessage(blocked);
+      } else {
         drawSetupScreen();
         createFiles();
-      } else {
-        showMessage(locked.message);
       }
     }
 
@@ -159,6 +162,18 @@ class Initializer {
     for (std::size_t i = 0; i < files_.size(); ++i) {
       kit_.write(16, kFirstLabelRow + static_cast<int>(i), kHighlight, files_[i].label);
     }
+  }
+
+  // A directory under a file's name cannot be replaced by the file: said before anything
+  // is written. (Anything else planted there is replaced.)
+  std::string blockedName() const {
+    for (const char* name :
+         {kSystemLogFile, kActivitySummaryFile, kStoreDetailFile, kHistoryFile, kDecisionFile}) {
+      if (oddEntry(filebase_.directory() / name) == "a directory") {
+        return fitMessageLine(oddEntryMessage(name, "a directory"));
+      }
+    }
+    return {};
   }
 
   // Every file is written whole under a temporary name first; the five replace the old

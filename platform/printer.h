@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace blax {
 
@@ -25,6 +26,9 @@ class PrinterPorts {
   virtual std::uint8_t status(int port) = 0;
   // Raw bytes to port 1; false on failure, with errno kept from the failing call.
   virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+  // Why port 1 cannot take a page, when that is something the user can mend (a print file
+  // this account may not write): the whole message line's text; empty otherwise.
+  virtual std::string trouble() { return {}; }
 };
 
 // No printer attached: every port times out, writes fail.

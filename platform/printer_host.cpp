@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "filebase/shared_folder.h"
+
 extern char** environ;
 
 namespace blax {
@@ -27,6 +29,16 @@ namespace {
 
 constexpr const char* kPrintFileName = "BLAXPRN.PRN";
 constexpr const char* kQueuePrefix = "lp:";
+// The message line's characters before its "***".
+constexpr std::size_t kPrinterMessageWidth = 76;
+
+std::string fitMessage(std::string text) {
+  if (text.size() > kPrinterMessageWidth) {
+    text.resize(kPrinterMessageWidth - 3);
+    text += "...";
+  }
+  return text;
+}
 
 bool exists(const std::string& path) {
   struct stat st {};
@@ -132,13 +144,47 @@ bool writeDevice(const std::string& path, std::span<const std::uint8_t> bytes, i
   return closeKeepingErrno(fd, writeWithin(fd, bytes, stallMs));
 }
 
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+std::string baseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // Appends the page; a page that cannot be written whole is taken back out, so the file
-// keeps only complete pages.
-bool appendFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+// keeps only complete pages. The working directory's print file (inFolder) is never opened
+// through a link nor when it is not a regular file (ELOOP, EINVAL), and is shared as its
+// folder asks when this program creates it.
+bool appendFile(const std::string& path, std::span<const std::uint8_t> bytes, bool inFolder) {
+  const int noFollow = inFolder ? O_NOFOLLOW : 0;
+  bool created = false;
+  int fd = -1;
+  if (inFolder) {
+    fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    created = fd >= 0;
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) {
+    fd = ::open(path.c_str(),
+                O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow |
+                    (inFolder ? 0 : O_CREAT),
+                0644);
+  }
   if (fd < 0) return false;
   struct stat st {};
   const bool sized = ::fstat(fd, &st) == 0;
+  if (inFolder && (!sized || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  if (created && shareCreatedFile(fd, folderSharing(folderOf(path))) != 0) {
+    // The page still prints; only the group's access is missing.
+  }
   bool ok = writeAll(fd, bytes, false);
   if (!ok && sized) {
     const int saved = errno;
@@ -150,12 +196,33 @@ bool appendFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   return closeKeepingErrno(fd, ok);
 }
 
-bool fileWritable(const std::string& path) {
-  if (exists(path)) return ::access(path.c_str(), W_OK) == 0;
-  const std::size_t slash = path.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  return ::access(dir.c_str(), W_OK | X_OK) == 0;
+// What keeps the print file from taking a page; empty when nothing does. inFolder: the
+// working directory's print file, which may be nothing but a regular file.
+std::string fileTrouble(const std::string& path, bool inFolder) {
+  const std::string name = baseName(path);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (inFolder && S_ISLNK(st.st_mode)) return fitMessage(oddEntryMessage(name, "a link"));
+    if (const std::string odd = oddEntry(path);
+        !odd.empty() && (inFolder || odd == "a link to nothing")) {
+      return fitMessage(oddEntryMessage(name, odd));
+    }
+    if (::access(path.c_str(), W_OK) != 0 && errno == EACCES) {
+      return permissionMessage(path, name, kPrinterMessageWidth);
+    }
+    return {};
+  }
+  const std::string folder = folderOf(path);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0 && errno == EACCES) {
+    return permissionMessage(folder, "The folder of " + name, kPrinterMessageWidth);
+  }
+  return {};
+}
+
+bool fileWritable(const std::string& path, bool inFolder) {
+  return fileTrouble(path, inFolder).empty() &&
+         (exists(path) ? ::access(path.c_str(), W_OK) == 0
+                       : ::access(folderOf(path).c_str(), W_OK | X_OK) == 0);
 }
 
 bool programFound(const std::string& program) {
@@ -302,7 +369,7 @@ std::uint8_t HostPrinterPorts::status(int port) {
       case Destination::kDevice:
         return deviceStatus(target_);
       case Destination::kFile:
-        return fileWritable(target_) ? printer_status::kReady : printer_status::kIoError;
+        return fileWritable(target_, false) ? printer_status::kReady : printer_status::kIoError;
       case Destination::kQueue:
         return programFound(options_.lpProgram) ? printer_status::kReady : printer_status::kTimeOut;
       case Destination::kInvalid:
@@ -312,7 +379,7 @@ std::uint8_t HostPrinterPorts::status(int port) {
   const std::string device = deviceFor(port);
   if (!device.empty()) return deviceStatus(device);
   if (port == 1) {
-    return fileWritable(target_) ? printer_status::kReady : printer_status::kIoError;
+    return fileWritable(target_, true) ? printer_status::kReady : printer_status::kIoError;
   }
   return printer_status::kTimeOut;
 }
@@ -321,13 +388,13 @@ bool HostPrinterPorts::write(std::span<const std::uint8_t> bytes) {
   if (options_.setting.empty()) {
     const std::string device = deviceFor(1);
     if (!device.empty()) return writeDevice(device, bytes, options_.stallTimeoutMs);
-    return appendFile(target_, bytes);
+    return appendFile(target_, bytes, true);
   }
   switch (destination_) {
     case Destination::kDevice:
       return writeDevice(target_, bytes, options_.stallTimeoutMs);
     case Destination::kFile:
-      return appendFile(target_, bytes);
+      return appendFile(target_, bytes, false);
     case Destination::kQueue:
       return submitToQueue(options_.lpProgram, target_, bytes, options_.stallTimeoutMs);
     case Destination::kInvalid:
@@ -337,9 +404,19 @@ bool HostPrinterPorts::write(std::span<const std::uint8_t> bytes) {
   return false;
 }
 
+bool HostPrinterPorts::printsToFile() const {
+  if (options_.setting.empty()) return deviceFor(1).empty();
+  return destination_ == Destination::kFile;
+}
+
+std::string HostPrinterPorts::trouble() {
+  if (!printsToFile()) return {};
+  return fileTrouble(target_, options_.setting.empty());
+}
+
 bool writePrintCopy(const std::string& path, std::string_view text) {
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::filesystem::path temporary;
+  const int fd = createFreshFile(path + ".tmp", 0666, temporary);
   if (fd < 0) return false;
   const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
   if (!closeKeepingErrno(fd, writeAll(fd, {data, text.size()}, false)) ||

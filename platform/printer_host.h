@@ -9,7 +9,9 @@
 //   BLAX_PRINTER=lp:QUEUE         a queue of the system's print service: each page is
 //                                 handed to `lp -d QUEUE -o raw` (run directly, no shell)
 // With no setting and no device, port 1 is the print file BLAXPRN.PRN in the working
-// directory, which receives every page appended and is always on-line.
+// directory, which receives every page appended and is always on-line. That file is never
+// written through a link (another account of a shared folder may have planted one), and is
+// created readable and writable by the folder's group where the folder is shared.
 //
 // A device or a FIFO is written without blocking the game: one that stops taking the page
 // for a few seconds, or whose reader goes away (EPIPE: the programs ignore SIGPIPE), makes
@@ -49,6 +51,10 @@ class HostPrinterPorts : public PrinterPorts {
   // "/dev/lp0", "print queue office", or why the setting was refused).
   Destination destination() const { return destination_; }
   std::string describe() const;
+  // The print file (BLAXPRN.PRN or the file BLAX_PRINTER names) when this account may not
+  // write it, or something else than a file stands under the print file's name in the
+  // working directory: " BLAXPRN.PRN: permission denied (owner student1, mode 644). ..."
+  std::string trouble() override;
 
   // Print-service queue names are kept to letters, digits, '_', '-' and '.', not starting
   // with '-', at most 127 characters, so that the name can never become an option.
@@ -56,6 +62,7 @@ class HostPrinterPorts : public PrinterPorts {
 
  private:
   std::string deviceFor(int port) const;
+  bool printsToFile() const;
 
   HostPrinterOptions options_;
   Destination destination_ = Destination::kInvalid;
@@ -64,7 +71,9 @@ class HostPrinterPorts : public PrinterPorts {
 };
 
 // Writes the plain-text copy of a printed page to `path` whole or not at all (through a
-// temporary file renamed into place); false on failure, with errno kept.
+// temporary file under a fresh name, made where nothing stood, renamed into place: a link
+// planted under either name is replaced, not written through); false on failure, with errno
+// kept. The copy is the group's too in a shared folder.
 bool writePrintCopy(const std::string& path, std::string_view text);
 
 // The printer ports with the setting taken from the BLAX_PRINTER environment variable.

@@ -23,6 +23,13 @@ constexpr std::uint8_t kAssumedAttribute = 0x78;
 constexpr const char* kCheckPrinter = " Please check printer ... ";
 constexpr std::size_t kReasonWidth = 60;  // from column 20 to the screen's edge
 
+// A print file that cannot be written is named with its reason; any other printer that
+// cannot print is the printer's to check.
+std::string printerTrouble(PrinterPorts& printer) {
+  std::string trouble = printer.trouble();
+  return trouble.empty() ? kCheckPrinter : trouble;
+}
+
 bool anyPortOnLine(PrinterPorts& printer) {
   for (int port = 1; port <= 3; ++port) {
     if ((printer.status(port) & printer_status::kSelected) != 0) return true;
@@ -50,7 +57,7 @@ void printPage(Kit& kit, const SessionView& session, const MarketState& market,
       kit.write(20, 17, kNormalAttribute, reason.substr(0, kReasonWidth));
     }
   }
-  if (!printed) kit.showMessage(kCheckPrinter, true);
+  if (!printed) kit.showMessage(printerTrouble(printer), true);
 }
 
 }  // namespace
@@ -92,7 +99,7 @@ ScreenExit printStatusReport(Kit& kit, const SessionView& session, const MarketS
         printPage(kit, session, market, printer, family, workingDirectory);
         break;
       }
-      kit.showMessage(kCheckPrinter, true);
+      kit.showMessage(printerTrouble(printer), true);
     }
   }
 

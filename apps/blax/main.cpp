@@ -33,6 +33,7 @@
 #include "blax_version.h"
 #include "filebase/atomic_file_set.h"
 #include "filebase/filebase.h"
+#include "filebase/shared_folder.h"
 #include "filebase/startup_stamp.h"
 #include "initializer/initial_records.h"
 
@@ -262,23 +263,75 @@ bool prepareDirectory(const fs::path& directory, bool isDefault) {
   return true;
 }
 
-// Copied under a temporary name and renamed, so that a copy cut short (a full disk) never
-// stands in the directory as the real file, where it would be kept from then on.
+// Copied under a fresh temporary name (made where nothing stood, never through a link) and
+// renamed, so that a copy cut short (a full disk) never stands in the directory as the real
+// file, where it would be kept from then on. In a shared folder the copy is the group's.
 bool copyInto(const fs::path& shipped, const fs::path& directory) {
   const fs::path target = directory / shipped.filename();
-  const fs::path temporary = directory / (".blax-copy-" + shipped.filename().string());
   std::error_code error;
-  fs::copy_file(shipped, temporary, fs::copy_options::overwrite_existing, error);
+  std::ifstream in(shipped, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  if (!in && !in.eof()) error.assign(EIO, std::generic_category());
+  fs::path temporary;
+  int fd = -1;
   if (!error) {
-    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) error.assign(errno, std::generic_category());
-    if (fd >= 0) ::close(fd);
+    fd = blax::createFreshFile(directory / (".blax-copy-" + shipped.filename().string()), 0666,
+                               temporary);
+    if (fd < 0) error.assign(errno, std::generic_category());
   }
+  std::size_t done = 0;
+  while (!error && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error.assign(n < 0 ? errno : EIO, std::generic_category());
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  if (!error && ::fsync(fd) != 0) error.assign(errno, std::generic_category());
+  if (fd >= 0 && ::close(fd) != 0 && !error) error.assign(errno, std::generic_category());
   if (!error) fs::rename(temporary, target, error);
   if (error) {
-    fs::remove(temporary);
+    std::error_code ignored;
+    if (!temporary.empty()) fs::remove(temporary, ignored);
     say("cannot copy " + shipped.string() + " to " + directory.string() + ": " + error.message());
     return false;
+  }
+  return true;
+}
+
+// The files the game will open, checked before it starts: one this account may not open,
+// or something else than a file under a game file's name, is said here with the reason and
+// the way out. The log is opened for writing always; the other filebase files only when
+// their mode lets anybody write them (one made read-only on purpose is refused at the save).
+bool gameFilesUsable(const fs::path& directory) {
+  const char* const writable[] = {blax::kSystemLogFile, blax::kActivitySummaryFile,
+                                  blax::kStoreDetailFile, blax::kHistoryFile, blax::kDecisionFile};
+  const char* const readable[] = {blax::kFactorFile, blax::kLockFile};
+  const auto usable = [&](const char* name, bool write) {
+    const fs::path path = directory / name;
+    if (!present(path)) return true;
+    if (const std::string odd = blax::oddEntry(path); !odd.empty()) {
+      say(blax::oddEntryMessage(name, odd).substr(1));
+      return false;
+    }
+    std::error_code error;
+    const auto perms = fs::status(path, error).permissions();
+    const bool anyWrite =
+        (perms & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) !=
+        fs::perms::none;
+    const int mode =
+        R_OK | (write && (anyWrite || name == std::string(blax::kSystemLogFile)) ? W_OK : 0);
+    if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0 && errno == EACCES) {
+      say(std::string(name) + ": permission denied (" + blax::permissionFacts(path) + ").");
+      std::cerr << "      " << blax::kAskForGroupWrite << '\n';
+      return false;
+    }
+    return true;
+  };
+  for (const char* name : writable) {
+    if (!usable(name, true)) return false;
+  }
+  for (const char* name : readable) {
+    if (!usable(name, false)) return false;
   }
   return true;
 }
@@ -533,6 +586,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (!gameFilesUsable(".")) return 1;
   if (noFilebase(".") && windowAskedFor(options->forGame)) {
     if (!makeFilebase(".")) return 1;
     waitUntilTheGameMayStart(localNow());
@@ -554,5 +608,6 @@ int main(int argc, char** argv) {
     waitUntilTheGameMayStart(initialized);
   }
 
+  if (!gameFilesUsable(".")) return 1;
   return startGame(game, options->forGame);
 }

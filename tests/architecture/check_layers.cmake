@@ -23,7 +23,8 @@ endforeach()
 set(allow_records records/)
 set(allow_engine records/ engine/)
 set(allow_filebase records/ filebase/)
-set(allow_platform records/ platform/)
+# How a folder is shared (a library of its own, no records) serves the print file too.
+set(allow_platform records/ platform/ filebase/shared_folder.h)
 # A back end that draws text mode itself takes the VGA's character table, a library of its
 # own (blax_text_font) beside the console's fonts, not the console.
 set(allow_backend ${allow_platform} console/fonts/text_font.h)

@@ -304,7 +304,11 @@ TEST(FilebaseStartUp, ReadOnlyLogFailsAtStartRatherThanAtTheSave) {
   auto start = [&] {
     Filebase fb(dir.path());
     MarketState m;
-    return fb.readSystemLog(m).message == " I/O RESET  ERROR --- File: BISYSLOG.DAT" ? 0 : 1;
+    const std::string message = fb.readSystemLog(m).message;
+    return message.starts_with(" BISYSLOG.DAT: permission denied (") &&
+                   message.find("mode 444") != std::string::npos
+               ? 0
+               : 1;
   };
   if (::geteuid() != 0) {
     EXPECT_EQ(start(), 0);

@@ -172,18 +172,26 @@ TEST_F(SharedFilebase, AFileForbiddenToTheSaverIsReadOnlyToo) {
   const int code = test::runAsNobody([&] {
     Filebase fb(dir.path());
     MarketState m;
-    // The log cannot be opened for writing: refused at start-up, before any play.
+    // The log cannot be opened for writing: refused at start-up, before any play, with
+    // the file's owner and mode and the way out.
     StartupResult r = fb.readSystemLog(m);
-    return r.message == " I/O RESET  ERROR --- File: BISYSLOG.DAT" ? 0 : 1;
+    return r.message == " BISYSLOG.DAT: permission denied (root, mode 644). Ask for group write."
+               ? 0
+               : 1;
   });
   if (code == -1) GTEST_SKIP() << "not root: cannot run a part as the user nobody";
   EXPECT_EQ(code, 0);
   ASSERT_EQ(::chmod((dir.path() / kSystemLogFile).c_str(), 0666), 0);
   const int saved = test::runAsNobody([&] {
     Filebase fb(dir.path());
+    // Any other file of the filebase too: at start-up, not after a session that then
+    // could not be saved.
     SaveResult r = playAndSave(fb);
-    return r.message == " Not saved: BI0LG.DAT is read-only. Make it writable, or answer N." ? 0
-                                                                                             : 1;
+    return r.message ==
+                   "start-up:  BI0LG.DAT: permission denied (owner root, mode 644). Ask for group "
+                   "write."
+               ? 0
+               : 1;
   });
   EXPECT_EQ(saved, 0);
   ASSERT_EQ(::chmod((dir.path() / kSystemLogFile).c_str(), 0644), 0);

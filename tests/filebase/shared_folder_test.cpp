@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "tests/filebase/filebase_fixture.h"
 
@@ -127,6 +128,31 @@ TEST(FolderSharing, AFolderThatCannotBeLookedAtSaysWhy) {
   EXPECT_EQ(folderSharing(dir.path() / "file").error, ENOTDIR);
   const FolderSharing none = folderSharing(dir.path() / "missing");
   EXPECT_FALSE(none.shared);
+}
+
+TEST(FolderSharing, APermissionMessageKeepsNameOwnerAndModeAsLongAsTheyFit) {
+  ScratchDir dir;
+  const fs::path file = dir.path() / "BISYSLOG.DAT";
+  ::close(::open(file.c_str(), O_WRONLY | O_CREAT, 0644));
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  const std::string owner =
+      permissionFacts(file, false).substr(0, permissionFacts(file, false).find(','));
+  const std::string head = " BISYSLOG.DAT: permission denied";
+  // Each form is what a line of its own length gets: the way out shortens first, then the
+  // word "owner" goes, then the way out, then the owner and mode.
+  const std::string forms[] = {
+      head + " (owner " + owner + ", mode 640). Ask for the folder to be made group-writable.",
+      head + " (owner " + owner + ", mode 640). Ask for group write.",
+      head + " (" + owner + ", mode 640). Ask for group write.",
+      head + " (owner " + owner + ", mode 640).",
+      head + " (" + owner + ", mode 640).",
+      head + ".",
+  };
+  for (const std::string& form : forms) {
+    EXPECT_EQ(permissionMessage(file, "BISYSLOG.DAT", form.size()), form);
+    EXPECT_EQ(permissionMessage(file, "BISYSLOG.DAT", form.size() + 1), form);
+  }
+  EXPECT_EQ(permissionMessage(file, "BISYSLOG.DAT", 10), " BISYSLOG.");
 }
 
 TEST(FileSystemKind, FileServersAreToldFromLocalDisks) {

@@ -126,7 +126,7 @@ TEST(Title, MissingFilebaseShowsItsMessageAndStops) {
   }
   {
     Program r(empty.path(), "Enter x");
-    EXPECT_EQ(r.run(), 0);
+    EXPECT_EQ(r.run(), 1);  // the game could not start
   }
 }
 
@@ -287,7 +287,7 @@ TEST_F(SessionTest, ASecondProgramOnTheFilebaseStops) {
   EXPECT_EQ(second.run(), -1);
   EXPECT_EQ(second.text(1, 25, 40), " The BLAX INC. filebase is in use by ano");
   Program third(dir.path(), "Enter x");
-  EXPECT_EQ(third.run(), 0);
+  EXPECT_EQ(third.run(), 1);  // could not start
   EXPECT_TRUE(third.game.summaryLines().empty());
 }
 
@@ -402,6 +402,9 @@ TEST_F(SessionTest, AnUnfinishedGameIsReplacedOnlyWhenAskedTo) {
     EXPECT_EQ(no.text(1, 25, 24), "  Enter your choice ... ");
     EXPECT_EQ(no.game.session().storeCount, 0);
     EXPECT_EQ(no.game.market().activitySummaries[5].periodsFinished, 3);
+  }
+  {
+    // Once the game before has let the filebase go.
     Program left(dir.path(), "Enter 1 x n Esc");  // other keys wait for the answer
     EXPECT_EQ(left.run(), 0);
     EXPECT_EQ(fileBytes(file("BI0LG.DAT")), summaries);

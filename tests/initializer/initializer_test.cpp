@@ -276,5 +276,20 @@ TEST(Initializer, FilebaseInUseIsToldAndNothingIsWritten) {
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
+TEST(Initializer, ADirectoryUnderAFilesNameIsNamedAndNothingIsWritten) {
+  ScratchDir dir;
+  test::writeDistinctFilebase(dir.path());
+  std::filesystem::remove(dir.path() / kStoreDetailFile);
+  std::filesystem::create_directory(dir.path() / kStoreDetailFile);
+  Files before = snapshot(dir.path());
+  Filebase fb(dir.path());
+  ScreenRun r("Enter");
+  EXPECT_EQ(r.go(fb), -1);
+  const std::string told = " BI0DR.DAT is a directory, not a file: remove it from the folder.";
+  EXPECT_EQ(r.text(1, 25, static_cast<int>(told.size())), told);
+  EXPECT_EQ(snapshot(dir.path()), before);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / kStoreDetailFile));
+}
+
 }  // namespace
 }  // namespace blax

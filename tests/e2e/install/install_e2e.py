@@ -472,7 +472,8 @@ def damaged_filebase(inst, base, home, game_dir):
         title_picture(t)
         rows = t.wait_for("ERROR --- File: BI0")
         t.keys("Enter")
-        check(t.exit_status() == 0, "the game did not end with exit code 0", rows)
+        # A game that could not start ends with status 1, and blax passes it on.
+        check(t.exit_status() == 1, "the game did not end with exit code 1", rows)
     finally:
         t.close()
     names = set(os.listdir(default)) - {"BILOCK.LCK"}
