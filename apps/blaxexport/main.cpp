@@ -132,7 +132,7 @@ std::string usage() {
       "  --journal FILE   the market journal (default: BIJOURNL.DB in the current\n"
       "                   directory)\n"
       "  --area X         only market area X (A-G); default: every area in the journal\n"
-      "  --market N       only the market numbered N in the journal (--list shows them),\n"
+      "  --market N       only the market numbered N in the journal (see --list),\n"
       "                   a game that a later market of its area replaced too\n"
       "  --list           list the markets the journal holds\n"
       "  --check          check the whole journal, page by page (the game's start-up\n"
