@@ -28,7 +28,6 @@ namespace {
 // What the journal's state on disk calls for.
 enum class Verdict { kUsable, kDamaged, kLaterVersion, kUnavailable };
 
-constexpr int kBusyTimeoutMs = 3000;
 // On a local disk: a write-ahead log, checkpointed every 128 pages and cut back afterwards, so
 // a whole game stays small on disk. Its index lives in memory shared on one machine, which a
 // file server cannot give: there, a rollback journal, each commit synced.
