@@ -116,6 +116,9 @@ TEST_F(SharedJournalTest, OnANetworkDiskTheJournalKeepsARollbackJournal) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's test failed: see its output above";
   EXPECT_TRUE(std::filesystem::exists(network.path() / kJournalFile)) << "the child ran no test";
+  // Another process finds the journal in the mode the first left it in, with its rows.
+  EXPECT_EQ(one(network.path() / kJournalFile, "PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(one(network.path() / kJournalFile, "SELECT count(*) FROM computations"), "2");
 
   // On a local disk: the write-ahead log, and nothing said.
   JournalOpening o;
