@@ -142,7 +142,7 @@ Bytes edited(const Setting& s, const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
-void readEveryWay(const Setting& s, const std::filesystem::path& journal) {
+void readEveryWay(const Setting& s, const std::filesystem::path& journal, bool pdf) {
   std::string error;
   auto reader = blax::JournalReader::open(journal, error);
   if (!reader) {
@@ -156,6 +156,8 @@ void readEveryWay(const Setting& s, const std::filesystem::path& journal) {
       blax::writeAreaResultsCsv(out, area);
       blax::writeAreaDecisionsCsv(out, area);
       blax::writeDebriefText(out, blax::debriefOf(area));
+      // The printed report's page layout too, for some inputs (it is slow).
+      if (pdf) blax::writeDebriefPdf(s.folder / "class.pdf", blax::debriefOf(area), error);
     }
     for (char area = 'A'; area <= 'G'; ++area) blax::replayMarket(*reader, area, s.factors);
   } catch (const blax::sql::SqlError& e) {
@@ -180,6 +182,9 @@ void recover(const Setting& s) {
 
 }  // namespace
 
+// fontconfig, which cairo asks for the report's fonts, keeps its configuration to the end.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Setting setting = makeSetting();
   const auto journal = setting.folder / blax::kJournalFile;
@@ -194,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   writeAll(journal, edited(setting, data, size));
-  readEveryWay(setting, journal);
+  readEveryWay(setting, journal, size > 1 && data[1] % 8 == 0);
   recover(setting);
   return 0;
 }
