@@ -37,7 +37,7 @@ std::string applySettings(sql::Database& db, const FileSystemKind& fs) {
   const std::string mode = db.text("PRAGMA journal_mode");
   return std::string(" The journal ") + kJournalFile + " is on a network disk (" +
          std::string(fs.name) +
-         "): " + (mode == "wal" ? "write-ahead log kept" : "rollback journal") + " ...";
+         "): " + (mode == "wal" ? "write-ahead log kept." : "rollback journal.");
 }
 
 // In a folder shared with a group, the journal is made by this program, readable and writable

@@ -83,7 +83,7 @@ TEST_F(SharedJournalTest, OnANetworkDiskInTheShimsChild) {
   auto journal = play(dir, o);
   ASSERT_NE(journal, nullptr) << o.message;
   EXPECT_EQ(o.kind, JournalOpening::Kind::kCreated);
-  EXPECT_EQ(o.message, " The journal BIJOURNL.DB is on a network disk (nfs): rollback journal ...");
+  EXPECT_EQ(o.message, " The journal BIJOURNL.DB is on a network disk (nfs): rollback journal.");
   EXPECT_LE(o.message.size(), 76u);
   EXPECT_EQ(one(dir / kJournalFile, "PRAGMA journal_mode"), "delete");
   EXPECT_EQ(one(dir / kJournalFile, "PRAGMA synchronous"), "2");  // FULL, of this connection
