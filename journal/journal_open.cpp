@@ -143,7 +143,7 @@ Verdict inspect(sql::Database& db, int busyTimeoutMs, int& version, std::string&
       while (check.step()) {
         const std::string line = check.text(0);
         if (line == "ok") continue;
-        if (passingFailure(line)) {
+        if (passingFailure(line) || db.failedReads() > 0) {
           reason = "I/O error";
           return Verdict::kUnavailable;
         }
@@ -271,7 +271,7 @@ std::string fullCheck(const std::filesystem::path& journal) {
     sql::Statement check(db, "PRAGMA integrity_check(1)");
     const std::string first = check.step() ? check.text(0) : "ok";
     if (first == "ok") return {};
-    if (passingFailure(first)) return "could not be read (I/O error)";
+    if (passingFailure(first) || db.failedReads() > 0) return "could not be read (I/O error)";
     return "the journal is damaged";
   } catch (const sql::SqlError& e) {
     return e.what();
