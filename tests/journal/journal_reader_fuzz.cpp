@@ -17,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "export/debrief.h"
@@ -71,6 +72,15 @@ Setting makeSetting() {
   s.journal = readAll(s.folder / blax::kJournalFile);
   return s;
 }
+
+// The process's folder goes when the process ends.
+struct FolderRemoved {
+  std::filesystem::path folder;
+  ~FolderRemoved() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
 
 // Values a shell could write, chosen by the input: a column of a row set to a number, text
 // or blob of the input.
@@ -187,6 +197,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Setting setting = makeSetting();
+  static const FolderRemoved removed{setting.folder};
   const auto journal = setting.folder / blax::kJournalFile;
   for (const char* suffix : {"", "-wal", "-shm"}) {
     std::filesystem::path p = journal;
