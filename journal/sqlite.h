@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace blax::sql {
+
+class ReadWatch;
 
 // Why a call failed, in a user's words: "disk full", "read-only", "no access", "in use",
 // "I/O error", "took too long", "damaged", ...
@@ -64,10 +67,15 @@ class Database {
   void setStatementLimit(std::chrono::milliseconds limit) { limit_ = limit; }
   // Starts the clock of the statement about to run.
   void startStatement() const { started_ = std::chrono::steady_clock::now(); }
+  // Reads of the file or its log that failed with an I/O error since it was opened. SQLite
+  // calls some of them a damaged file ("database disk image is malformed"): while this is
+  // not 0 a damage reported is taken for the I/O error it was.
+  int failedReads() const;
 
  private:
   static int progress(void* self);
 
+  std::unique_ptr<ReadWatch> watch_;
   sqlite3* db_ = nullptr;
   std::chrono::milliseconds limit_ = kStatementLimit;
   mutable std::chrono::steady_clock::time_point started_{};

@@ -17,6 +17,8 @@
 #include "export/debrief.h"
 #include "export/journal_export.h"
 #include "export/workbook.h"
+#include "journal/archive.h"
+#include "journal/journal.h"
 
 namespace {
 
@@ -121,7 +123,7 @@ constexpr Form kForms[] = {
 std::string usage() {
   std::string text =
       "usage: blaxexport [options] --csv DIR | --xlsx FILE | --pdf FILE | --text FILE\n"
-      "       blaxexport [--journal FILE] --list\n"
+      "       blaxexport [--journal FILE] --list | --check | --archive FILE\n"
       "\n"
       "Writes what the market journal holds about each market area: every period of the\n"
       "whole game, not only the six the filebase keeps.\n"
@@ -130,9 +132,14 @@ std::string usage() {
       "  --journal FILE   the market journal (default: BIJOURNL.DB in the current\n"
       "                   directory)\n"
       "  --area X         only market area X (A-G); default: every area in the journal\n"
-      "  --market N       only the market numbered N in the journal (--list shows\n"
-      "                   them), a game that a later market of its area replaced too\n"
-      "  --list           list the markets the journal holds\n";
+      "  --market N       only the market numbered N in the journal (see --list),\n"
+      "                   a game that a later market of its area replaced too\n"
+      "  --list           list the markets the journal holds\n"
+      "  --check          check the whole journal, page by page (the game's start-up\n"
+      "                   checks only what it reads)\n"
+      "  --archive FILE   move the markets no game can play again (finished, or\n"
+      "                   replaced by a later market of their area) into FILE, a\n"
+      "                   journal of their own that --journal FILE reads\n";
   for (const Form& f : kForms) {
     std::string left = "  " + std::string(f.option) + " " + std::string(f.value);
     left.resize(19, ' ');
@@ -160,6 +167,8 @@ int main(int argc, char** argv) {
   std::optional<char> area;
   std::optional<std::int64_t> marketId;
   bool list = false;
+  bool check = false;
+  std::optional<std::string> archiveTo;
   std::vector<std::pair<const Form*, std::string>> outputs;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -175,10 +184,18 @@ int main(int argc, char** argv) {
       list = true;
       continue;
     }
+    if (arg == "--check") {
+      check = true;
+      continue;
+    }
     if (i + 1 >= argc) return usageError("unknown option or missing value: " + std::string(arg));
     const std::string value = argv[++i];
     if (arg == "--journal") {
       journalPath = value;
+      continue;
+    }
+    if (arg == "--archive") {
+      archiveTo = value;
       continue;
     }
     if (arg == "--area") {
@@ -208,6 +225,36 @@ int main(int argc, char** argv) {
     outputs.emplace_back(form, value);
   }
   if (area && marketId) return usageError("--area and --market each choose the markets: give one");
+  if (check || archiveTo) {
+    if ((check && archiveTo) || list || !outputs.empty() || area || marketId) {
+      return usageError("--check and --archive FILE each stand alone");
+    }
+    if (!std::filesystem::exists(journalPath)) {
+      std::cerr << "blaxexport: " << journalPath << ": there is no such journal\n";
+      return 1;
+    }
+    if (check) {
+      const std::string problem = blax::fullCheck(journalPath);
+      if (!problem.empty()) {
+        std::cerr << "blaxexport: " << journalPath << ": " << problem << "\n";
+        return 1;
+      }
+      std::cout << journalPath << ": sound\n";
+      return 0;
+    }
+    const blax::ArchiveResult moved = blax::archiveMarkets(journalPath, *archiveTo);
+    if (!moved.error.empty()) {
+      std::cerr << "blaxexport: " << moved.error << "\n";
+      return 1;
+    }
+    std::cout << moved.markets << (moved.markets == 1 ? " market" : " markets") << " moved to "
+              << *archiveTo
+              << (moved.markets > 0 && !moved.shrunk
+                      ? " (the journal is in use: it keeps its size and reuses the space)"
+                      : "")
+              << "\n";
+    return 0;
+  }
   if (outputs.empty() && !list) {
     return usageError("say what to write: --csv DIR, --xlsx FILE, --pdf FILE or --text FILE");
   }

@@ -1,7 +1,8 @@
 // The journal's cost: a four-store market's period end with and without its journal write
 // (the write on disk, synchronous=FULL, in a directory of the local disk), each against one
-// frame of a 60 Hz display; and the size of the journal of a whole 26-period game. The
-// ratios are printed after the runs.
+// frame of a 60 Hz display; the size of the journal of a whole 26-period game; and the
+// opening at start-up (the check and the search for unsaved periods) of a journal of 1, 50
+// and 200 such games, which must not grow with them. The ratios are printed after the runs.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -14,10 +15,13 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "game/simulated_market.h"
 #include "journal/journal.h"
+#include "journal/recovery.h"
 
 namespace {
 
@@ -98,9 +102,70 @@ void BM_JournalOfAWholeGame(benchmark::State& state) {
   }
 }
 
+// A journal of `markets` whole games of area A: one played, the others its copies under
+// numbers of their own (as many markets played one after another would leave).
+void fillWithMarkets(const std::filesystem::path& dir, int markets) {
+  const blax::FactorTable factors = shippedFactors();
+  {
+    blax::JournalOpening opening;
+    auto journal = blax::MarketJournal::open(dir, opening);
+    blax::SimulatedMarket sim = blax::startSimulatedMarket(factors, 4, journal.get());
+    for (int p = 1; p <= blax::kSimulatedGameLength; ++p) blax::playPeriod(sim, journal.get());
+    journal->onSessionEnded(sim.market, sim.session, true);
+  }
+  blax::sql::Database db(dir / blax::kJournalFile, SQLITE_OPEN_READWRITE);
+  db.setStatementLimit(std::chrono::minutes(10));
+  auto columns = [&](const char* table) {
+    std::string out;
+    blax::sql::Statement s(db, std::string("SELECT name FROM pragma_table_info('") + table + "')");
+    while (s.step()) {
+      const std::string c = s.text(0);
+      const bool key = c == "market_id" || c == "session_id" || c == "computation_id" ||
+                       c == "parent_id" || c == "commit_id";
+      out += (out.empty() ? "" : ", ") + (key ? c + " + ?1" : c);
+    }
+    return out;
+  };
+  const char* tables[] = {"markets", "managers",      "sessions",      "computations",
+                          "commits", "store_results", "working_values"};
+  db.exec("BEGIN");
+  for (int m = 1; m < markets; ++m) {
+    for (const char* table : tables) {
+      blax::sql::Statement copy(
+          db, std::string("INSERT INTO ") + table + " SELECT " + columns(table) + " FROM " + table +
+                  " WHERE " +
+                  (std::string(table) == "markets" || std::string(table) == "managers" ||
+                           std::string(table) == "sessions"
+                       ? "market_id = 1"
+                   : std::string(table) == "computations" || std::string(table) == "commits"
+                       ? "session_id = 1"
+                       : "computation_id <= 27"));
+      copy.bind(1, static_cast<std::int64_t>(m) * 1000).run();
+    }
+  }
+  db.exec("COMMIT");
+  db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+// What Enter at the title costs the journal: opening it (its check) and looking for periods
+// left unsaved, on a warm cache.
+void BM_OpenJournal(benchmark::State& state) {
+  Directory dir;
+  fillWithMarkets(dir.path, static_cast<int>(state.range(0)));
+  const auto market = std::make_unique<blax::MarketState>();
+  for (auto _ : state) {
+    blax::JournalOpening opening;
+    auto journal = blax::MarketJournal::open(dir.path, opening);
+    benchmark::DoNotOptimize(blax::findUnsavedPeriods(*journal, *market).size());
+  }
+  state.counters["journal_bytes"] =
+      static_cast<double>(std::filesystem::file_size(dir.path / blax::kJournalFile));
+}
+
 BENCHMARK(BM_PeriodEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeriodEndWithJournal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalOfAWholeGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenJournal)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(50)->Arg(200);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -111,10 +176,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
       seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;  // reported in ms
       iterations_[run.benchmark_name()] = run.iterations;
       for (const auto& [name, counter] : run.counters) counters_[name] = counter.value;
+      if (run.benchmark_name().starts_with("BM_OpenJournal/")) {
+        opening_[run.benchmark_name().substr(15)] = {run.GetAdjustedRealTime() / 1e3,
+                                                     run.counters.at("journal_bytes").value};
+      }
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    if (opening_.count("1") != 0 && opening_["1"].first > 0) {
+      for (const char* n : {"50", "200"}) {
+        if (opening_.count(n) == 0) continue;
+        std::cout << "opening a journal of " << n
+                  << " games / of 1: " << opening_[n].first / opening_["1"].first << " (the file "
+                  << opening_[n].second / opening_["1"].second << " times as large)\n";
+      }
+      std::cout << "opening a journal of 1 game / one 60 Hz frame: "
+                << opening_["1"].first / kFrameSeconds << "\n";
+    }
     const double alone = seconds_["BM_PeriodEnd"];
     const double journaled = seconds_["BM_PeriodEndWithJournal"];
     if (alone > 0 && journaled > 0) {
@@ -136,6 +215,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds_;
   std::map<std::string, std::int64_t> iterations_;
   std::map<std::string, double> counters_;
+  std::map<std::string, std::pair<double, double>> opening_;  // seconds, bytes
 };
 
 }  // namespace

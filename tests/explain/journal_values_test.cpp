@@ -86,8 +86,22 @@ TEST_F(JournalValues, AnOlderJournalIsUpgradedInPlace) {
     play(*journal, 1);
     journal->onSessionEnded(sim.market, sim.session, true);
   }
-  // As version 1 left it: no table of working values.
-  exec(db(), "DROP TABLE working_values; PRAGMA user_version = 1;");
+  // As version 1 left it: its tables (no working values), holding the rows played.
+  const auto played = dir.path() / "played.db";
+  std::filesystem::rename(db(), played);
+  {
+    sql::Database v1(db(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    upgradeJournal(v1, 0, 1);
+    v1.exec("ATTACH DATABASE '" + played.string() + "' AS played");
+    v1.exec("INSERT INTO main.markets SELECT * FROM played.markets");
+    v1.exec("INSERT INTO main.managers SELECT * FROM played.managers");
+    v1.exec(
+        "INSERT INTO main.sessions SELECT session_id, market_id, run_date, run_time, continued,"
+        " started_at, ended_at, ended_how, resolution, resolved_at FROM played.sessions");
+    for (const char* table : {"computations", "commits", "store_results"}) {
+      v1.exec(std::string("INSERT INTO main.") + table + " SELECT * FROM played." + table);
+    }
+  }
   const std::int64_t computations = count(db(), "SELECT count(*) FROM computations");
 
   auto journal = open();

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -377,6 +378,23 @@ TEST_F(RecoveryTest, ADamagedJournalIsMovedAsideAtTheStart) {
             kNextDay);
   EXPECT_EQ(p.run(), 0);
   EXPECT_EQ(sessionsOf(killed.path()), "saved/- ");
+}
+
+// A trigger put in with the sqlite3 shell that would never end (or would rewrite what the game
+// restores) runs nothing: the start goes on at once, the journal is moved aside and named.
+TEST_F(RecoveryTest, AJournalWithATriggerOfItsOwnIsMovedAsideAndTheGameGoesOn) {
+  playAndKill(killed.path(), playedUntilPeriodEnd(newMarketKeys(), 2), kPlayed, SIGKILL);
+  testing::exec(killed.path() / kJournalFile,
+                "CREATE TRIGGER spin AFTER UPDATE ON sessions BEGIN SELECT count(*) FROM (WITH"
+                " RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT x FROM r);"
+                " END");
+  const auto started = std::chrono::steady_clock::now();
+  Program p(killed.path(), "Enter", kNextDay);
+  EXPECT_EQ(p.run(), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(p.text(1, 25, 79),
+            waiting(" The journal BIJOURNL.DB is damaged and was kept as BIJOURNL.DB.bad ..."));
+  EXPECT_TRUE(std::filesystem::exists(killed.path() / "BIJOURNL.DB.bad"));
 }
 
 // The game's own journal computes again to the last bit, even for a market set up over the

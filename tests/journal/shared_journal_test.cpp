@@ -83,7 +83,7 @@ TEST_F(SharedJournalTest, OnANetworkDiskInTheShimsChild) {
   auto journal = play(dir, o);
   ASSERT_NE(journal, nullptr) << o.message;
   EXPECT_EQ(o.kind, JournalOpening::Kind::kCreated);
-  EXPECT_EQ(o.message, " The journal BIJOURNL.DB is on a network disk (nfs): rollback journal ...");
+  EXPECT_EQ(o.message, " The journal BIJOURNL.DB is on a network disk (nfs): rollback journal.");
   EXPECT_LE(o.message.size(), 76u);
   EXPECT_EQ(one(dir / kJournalFile, "PRAGMA journal_mode"), "delete");
   EXPECT_EQ(one(dir / kJournalFile, "PRAGMA synchronous"), "2");  // FULL, of this connection
@@ -116,6 +116,9 @@ TEST_F(SharedJournalTest, OnANetworkDiskTheJournalKeepsARollbackJournal) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's test failed: see its output above";
   EXPECT_TRUE(std::filesystem::exists(network.path() / kJournalFile)) << "the child ran no test";
+  // Another process finds the journal in the mode the first left it in, with its rows.
+  EXPECT_EQ(one(network.path() / kJournalFile, "PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(one(network.path() / kJournalFile, "SELECT count(*) FROM computations"), "2");
 
   // On a local disk: the write-ahead log, and nothing said.
   JournalOpening o;
@@ -124,6 +127,61 @@ TEST_F(SharedJournalTest, OnANetworkDiskTheJournalKeepsARollbackJournal) {
   EXPECT_EQ(o.message, "");
   EXPECT_EQ(one(local.path() / kJournalFile, "PRAGMA journal_mode"), "wal");
 }
+
+#ifdef BLAX_PREAD_SHIM
+// Run by the test below with the read shim preloaded: the game's opening of the journal.
+TEST_F(SharedJournalTest, AFailedReadInTheShimsChild) {
+  const char* folder = std::getenv("BLAX_JOURNAL_FOLDER");
+  if (folder == nullptr) GTEST_SKIP() << "runs only in the child of the test below";
+  JournalOpening o;
+  auto journal = MarketJournal::open(folder, o);
+  EXPECT_NE(o.kind, JournalOpening::Kind::kMovedAside) << o.message;
+  if (o.kind == JournalOpening::Kind::kUnavailable) {
+    EXPECT_EQ(o.message, " The journal BIJOURNL.DB cannot be used (I/O error). Play goes on ...");
+    std::exit(3);  // tells the parent that this read mattered
+  }
+}
+
+// A read of the real disk that fails once (EIO from pread, which SQLite may call a damaged
+// file) leaves the journal where it is.
+TEST_F(SharedJournalTest, AReadTheDiskFailsOnceLeavesTheJournalWhereItIs) {
+  TempDirectory dir;
+  {
+    JournalOpening o;
+    auto j = play(dir.path(), o);
+    ASSERT_NE(j, nullptr);
+  }
+  int unavailable = 0;
+  for (int n = 1; n <= 10; ++n) {
+    SCOPED_TRACE("read " + std::to_string(n) + " fails");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setenv("LD_PRELOAD", BLAX_PREAD_SHIM, 1);
+      ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+      ::setenv("BLAX_FAIL_READ", std::to_string(n).c_str(), 1);
+      ::setenv("BLAX_JOURNAL_FOLDER", dir.path().c_str(), 1);
+      ::execl("/proc/self/exe", "journal_test",
+              "--gtest_filter=SharedJournalTest.AFailedReadInTheShimsChild",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3)
+        << "the child's test failed: see its output above";
+    unavailable += WEXITSTATUS(status) == 3 ? 1 : 0;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "BIJOURNL.DB.bad"));
+  }
+  EXPECT_GT(unavailable, 0) << "no read that the opening needs was made to fail";
+  JournalOpening o;
+  auto journal = MarketJournal::open(dir.path(), o);
+  EXPECT_EQ(o.kind, JournalOpening::Kind::kOpened);
+  journal.reset();
+  EXPECT_EQ(one(dir.path() / kJournalFile, "SELECT count(*) FROM computations"), "2");
+}
+#endif
 
 }  // namespace
 }  // namespace blax

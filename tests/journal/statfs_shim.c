@@ -20,16 +20,16 @@ static int networked(void) {
 }
 
 int statfs(const char* path, struct statfs* buf) {
-  int (*real)(const char*, struct statfs*) = (int (*)(const char*, struct statfs*))dlsym(
-      RTLD_NEXT, "statfs");
+  int (*real)(const char*, struct statfs*) =
+      (int (*)(const char*, struct statfs*))dlsym(RTLD_NEXT, "statfs");
   const int rc = real(path, buf);
   if (rc == 0 && under(path)) buf->f_type = NFS_MAGIC;
   return rc;
 }
 
 int statfs64(const char* path, struct statfs64* buf) {
-  int (*real)(const char*, struct statfs64*) = (int (*)(const char*, struct statfs64*))dlsym(
-      RTLD_NEXT, "statfs64");
+  int (*real)(const char*, struct statfs64*) =
+      (int (*)(const char*, struct statfs64*))dlsym(RTLD_NEXT, "statfs64");
   const int rc = real(path, buf);
   if (rc == 0 && under(path)) buf->f_type = NFS_MAGIC;
   return rc;
@@ -43,8 +43,8 @@ int fstatfs(int fd, struct statfs* buf) {
 }
 
 int fstatfs64(int fd, struct statfs64* buf) {
-  int (*real)(int, struct statfs64*) = (int (*)(int, struct statfs64*))dlsym(RTLD_NEXT,
-                                                                              "fstatfs64");
+  int (*real)(int, struct statfs64*) =
+      (int (*)(int, struct statfs64*))dlsym(RTLD_NEXT, "fstatfs64");
   const int rc = real(fd, buf);
   if (rc == 0 && networked()) buf->f_type = NFS_MAGIC;
   return rc;

@@ -9,9 +9,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "export/debrief.h"
+#include "export/journal_export.h"
 #include "game/simulated_market.h"
 #include "journal/journal.h"
 #include "journal/journal_reader.h"
@@ -19,6 +22,10 @@
 #include "tests/game/game_fixture.h"
 #include "tests/journal/fault_vfs.h"
 #include "tests/journal/sql_reads.h"
+
+// Under LeakSanitizer: fontconfig, which cairo asks for the class report's fonts, keeps its
+// configuration until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace blax {
 namespace {
@@ -261,6 +268,28 @@ TEST_F(TrustTest, AHugeFigureInTheRecordsIsRefusedByTheReaders) {
     EXPECT_NE(std::string(e.what()).find("an unusable figure in store 2"), std::string::npos)
         << e.what();
   }
+}
+
+// The largest figures and numbers the readers let through go through every export form
+// without an overflow (the sanitizer build says so).
+TEST_F(TrustTest, FiguresAtTheReadersLimitsExportEveryWay) {
+  makeJournal(2);
+  testing::setStoreCash(db(), 2, 1, 0x1p120 * 0.999);
+  testing::setStoreCash(db(), 2, 2, -0x1p120 * 0.999);
+  exec(db(),
+       "UPDATE computations SET computation = 255, period = 255 WHERE computation = 2;"
+       " UPDATE markets SET game_length = 255");
+  std::string error;
+  auto reader = JournalReader::open(db(), error);
+  ASSERT_NE(reader, nullptr) << error;
+  const auto areas = collectAreas(*reader, std::nullopt);
+  ASSERT_EQ(areas.size(), 1u);
+  std::ostringstream out;
+  writeAreaResultsCsv(out, areas[0]);
+  writeAreaDecisionsCsv(out, areas[0]);
+  writeDebriefText(out, debriefOf(areas[0]));
+  EXPECT_NE(out.str().find("255"), std::string::npos);
+  EXPECT_TRUE(writeDebriefPdf(dir.path() / "class.pdf", debriefOf(areas[0]), error)) << error;
 }
 
 // A journal of the version before: sound rows are brought over, rows the checks refuse make
