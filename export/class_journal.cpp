@@ -97,6 +97,12 @@ void readAreas(sql::Database& db, ClassView& view) {
     view.problem = "the journal is of a later version than this program reads";
     return;
   }
+  // Tables, columns and indexes exactly the journal's own, and nothing else (no trigger, no
+  // view): what anything else would read is not the game's.
+  if (!schemaDifference(db, static_cast<int>(db.integer("PRAGMA user_version"))).empty()) {
+    view.problem = "the journal holds what this program does not know";
+    return;
+  }
   JournalReader reader(db);
   for (const AreaExport& a : collectAreas(reader, std::nullopt)) {
     // A market row edited to more stores than an area holds is left out, not read past.

@@ -20,6 +20,7 @@
 #include "journal/journal.h"
 #include "tests/export/journal_fixture.h"
 #include "tests/game/game_fixture.h"
+#include "tests/journal/sql_reads.h"
 
 // Under LeakSanitizer: fontconfig, which cairo asks for the debrief's fonts, keeps its
 // configuration until the process ends.
@@ -181,30 +182,27 @@ TEST_F(ClassJournalTest, ReadingWritesNothingAndRunsNoPlantedSql) {
     auto j = MarketJournal::open(dir.path(), opening);
     testing::playIntoJournal(*j, factors, {'A', {"Ann", "Ben"}, 1, {}});
   }
-  {
-    sql::Database db(journal(), SQLITE_OPEN_READWRITE);
-    // A view that would run for ever and a trigger: neither may be used by the reader.
-    db.exec(
-        "CREATE VIEW forever AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1"
-        " FROM n) SELECT i FROM n; CREATE TRIGGER t AFTER UPDATE ON markets BEGIN"
-        " SELECT count(*) FROM forever; END;");
-  }
+  // A view that would run for ever and a trigger, planted with SQLite's own calls: the
+  // journal is then not the game's own, and it is refused in bounded time, writing nothing.
+  testing::exec(journal(),
+                "CREATE VIEW forever AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1"
+                " FROM n) SELECT i FROM n; CREATE TRIGGER t AFTER UPDATE ON markets BEGIN"
+                " SELECT count(*) FROM forever; END;");
   const auto before = filesIn(dir.path());
   const auto start = std::chrono::steady_clock::now();
   const ClassView view = readClassView(journal(), std::nullopt);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-  EXPECT_EQ(view.problem, "");
-  EXPECT_EQ(view.areas.size(), 1u);
+  EXPECT_NE(view.problem, "");
+  EXPECT_TRUE(view.areas.empty());
   EXPECT_EQ(filesIn(dir.path()), before);
 
   // A markets table put aside for that view: refused, in bounded time.
-  {
-    sql::Database db(journal(), SQLITE_OPEN_READWRITE);
-    db.exec(
-        "ALTER TABLE markets RENAME TO old_markets;"
-        " CREATE VIEW markets AS SELECT m.* FROM old_markets m, forever;");
-  }
+  testing::exec(journal(),
+                "DROP TRIGGER t; ALTER TABLE markets RENAME TO old_markets;"
+                " CREATE VIEW markets AS SELECT m.* FROM old_markets m, forever;");
+  const auto again = std::chrono::steady_clock::now();
   const ClassView planted = readClassView(journal(), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(4));
   EXPECT_NE(planted.problem, "");
   EXPECT_TRUE(planted.areas.empty());
   EXPECT_EQ(readClassView(dir.path() / "none.db", std::nullopt).problem.substr(0, 17),
