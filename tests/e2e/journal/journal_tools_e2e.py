@@ -55,15 +55,15 @@ def main():
         check(checked.returncode == 0 and checked.stdout == journal + ": sound\n",
               "--check on a sound journal: " + checked.stdout + checked.stderr)
 
-        # The same markets played again in the same areas: the first two are replaced.
+        # The same markets played again in the same areas: the first three are replaced.
         make_journal(maker, work, factors, DECISIONS, 2)
         archive = os.path.join(work, "ARCHIVE.DB")
         moved = run([blaxexport, "--journal", journal, "--archive", archive])
-        check(moved.returncode == 0 and moved.stdout == "2 markets moved to %s\n" % archive,
+        check(moved.returncode == 0 and moved.stdout == "3 markets moved to %s\n" % archive,
               "--archive: " + moved.stdout + moved.stderr)
         kept = run([blaxexport, "--journal", archive, "--list"])
-        check(kept.returncode == 0 and len(kept.stdout.splitlines()) == 3
-              and " A " in kept.stdout and " B " in kept.stdout,
+        check(kept.returncode == 0 and len(kept.stdout.splitlines()) == 4
+              and all(" %s " % a in kept.stdout for a in "ABC"),
               "the archive lists what was moved: " + kept.stdout + kept.stderr)
         left = run([blaxexport, "--journal", journal, "--list"])
         check(left.returncode == 0 and "replaced" not in left.stdout,
