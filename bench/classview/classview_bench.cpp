@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/shipped_factors.h"
 #include "export/class_server.h"
 #include "export/class_view.h"
 #include "game/turn.h"
@@ -38,12 +39,7 @@ constexpr double kIdleBytes = 20 * 1024 * 1024;
 constexpr double kUpdateSeconds = 2.0;
 constexpr double kPollSeconds = 1.0;  // the page's script asks this often
 
-blax::FactorTable shippedFactors() {
-  std::ifstream in(std::string(BLAX_BINARY_DIR) + "/data/BIFACTRS.DAT", std::ios::binary);
-  std::array<std::uint8_t, blax::FactorTable::kSize> bytes{};
-  in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
-  return blax::FactorTable::decode(bytes);
-}
+using blax::bench::shippedFactors;
 
 struct Directory {
   std::filesystem::path path;

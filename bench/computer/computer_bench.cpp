@@ -9,18 +9,14 @@
 #include <fstream>
 #include <string>
 
+#include "bench/shipped_factors.h"
 #include "game/computer_manager.h"
 #include "game/simulated_market.h"
 #include "records/records.h"
 
 namespace {
 
-blax::FactorTable shippedFactors() {
-  std::ifstream in(std::string(BLAX_BINARY_DIR) + "/data/BIFACTRS.DAT", std::ios::binary);
-  std::array<std::uint8_t, blax::FactorTable::kSize> bytes{};
-  in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
-  return blax::FactorTable::decode(bytes);
-}
+using blax::bench::shippedFactors;
 
 void BM_ComputerDecision(benchmark::State& state) {
   const auto kind = static_cast<blax::ComputerKind>(state.range(0));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shipped_factors.h"
 #include "engine/engine.h"
 #include "game/forecast.h"
 #include "game/simulated_market.h"
@@ -20,12 +21,7 @@
 
 namespace {
 
-blax::FactorTable shippedFactors() {
-  std::ifstream in(std::string(BLAX_BINARY_DIR) + "/data/BIFACTRS.DAT", std::ios::binary);
-  std::array<std::uint8_t, blax::FactorTable::kSize> bytes{};
-  in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
-  return blax::FactorTable::decode(bytes);
-}
+using blax::bench::shippedFactors;
 
 void BM_PeriodEndFourStores(benchmark::State& state) {
   blax::SimulatedMarket sim = blax::startSimulatedMarket(shippedFactors(), 4);

@@ -19,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "bench/shipped_factors.h"
 #include "game/simulated_market.h"
 #include "journal/journal.h"
 #include "journal/recovery.h"
@@ -27,12 +28,7 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
-blax::FactorTable shippedFactors() {
-  std::ifstream in(std::string(BLAX_BINARY_DIR) + "/data/BIFACTRS.DAT", std::ios::binary);
-  std::array<std::uint8_t, blax::FactorTable::kSize> bytes{};
-  in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
-  return blax::FactorTable::decode(bytes);
-}
+using blax::bench::shippedFactors;
 
 // A directory of its own on the disk the temporary files go to.
 struct Directory {
