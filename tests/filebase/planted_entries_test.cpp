@@ -20,6 +20,7 @@
 #include "records/fatal_error.h"
 #include "records/market_state.h"
 #include "tests/filebase/filebase_fixture.h"
+#include "tests/support/planted_entry.h"
 
 namespace blax {
 namespace {
@@ -27,44 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScratchDir;
 
-enum class Planted { kDeadLink, kOutsideLink, kFifo, kDirectory, kDevice };
-
-const char* describe(Planted p) {
-  switch (p) {
-    case Planted::kDeadLink:
-      return "a link to nothing";
-    case Planted::kOutsideLink:
-      return "a link to a file outside";
-    case Planted::kFifo:
-      return "a FIFO";
-    case Planted::kDirectory:
-      return "a directory";
-    case Planted::kDevice:
-      return "a device";
-  }
-  return "?";
-}
+using testing::describe;
+using testing::kPlantedKinds;
+using testing::Planted;
 
 const test::Bytes kOutside = {'k', 'e', 'e', 'p'};
 
-bool plant(Planted kind, const fs::path& at, const fs::path& outsideFile) {
+bool plantAfresh(Planted kind, const fs::path& at, const fs::path& outsideFile) {
   fs::remove(at);
-  switch (kind) {
-    case Planted::kDeadLink:
-      fs::create_symlink("/nonexistent-blax-folder/nowhere", at);
-      return true;
-    case Planted::kOutsideLink:
-      fs::create_symlink(outsideFile, at);
-      return true;
-    case Planted::kFifo:
-      return ::mkfifo(at.c_str(), 0666) == 0;
-    case Planted::kDirectory:
-      return ::mkdir(at.c_str(), 0777) == 0;
-    case Planted::kDevice:
-      // The null device: reads end at once, so only a type check can refuse it.
-      return ::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
-  }
-  return false;
+  return testing::plant(kind, at, outsideFile);
 }
 
 // Starts the game's filebase, loads area B, changes it and saves; the message of the first
@@ -119,8 +91,7 @@ TEST(PlantedEntries, EveryNameTheFilebaseUsesRefusesOrReplacesWhatWasPlantedTher
   };
   const bool root = ::geteuid() == 0;
   for (const std::string& name : names) {
-    for (Planted kind : {Planted::kDeadLink, Planted::kOutsideLink, Planted::kFifo,
-                         Planted::kDirectory, Planted::kDevice}) {
+    for (Planted kind : kPlantedKinds) {
       if (kind == Planted::kDevice && !root) continue;  // mknod needs root
       SCOPED_TRACE(name + " as " + describe(kind));
       ScratchDir dir;
@@ -142,7 +113,7 @@ TEST(PlantedEntries, EveryNameTheFilebaseUsesRefusesOrReplacesWhatWasPlantedTher
         continue;
       }
       test::writeBytes(outsideFile, kOutside);
-      ASSERT_TRUE(plant(kind, dir.path() / name, outsideFile));
+      ASSERT_TRUE(plantAfresh(kind, dir.path() / name, outsideFile));
 
       const std::string message = playAndSaveInChild(dir.path());
       if (message == "hung") {
@@ -194,7 +165,7 @@ TEST(PlantedEntries, WhatStandsThereIsNamedInTheMessage) {
     SCOPED_TRACE(c.name + " as " + describe(c.kind));
     ScratchDir dir;
     test::writeDistinctFilebase(dir.path());
-    ASSERT_TRUE(plant(c.kind, dir.path() / c.name, dir.path() / "unused"));
+    ASSERT_TRUE(plantAfresh(c.kind, dir.path() / c.name, dir.path() / "unused"));
     EXPECT_EQ(playAndSaveInChild(dir.path()), c.message);
   }
 }

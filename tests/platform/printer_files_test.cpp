@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/printer_host.h"
+#include "tests/support/planted_entry.h"
 
 namespace blax {
 namespace {
@@ -79,35 +80,18 @@ int inChild(const std::function<int()>& body, bool asNobody = false) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
 
-enum class Planted { kDeadLink, kOutsideLink, kFifo, kDirectory, kDevice };
-
-bool plant(Planted kind, const fs::path& at, const fs::path& outside) {
-  switch (kind) {
-    case Planted::kDeadLink:
-      return ::symlink("/nonexistent-blax-folder/nowhere", at.c_str()) == 0;
-    case Planted::kOutsideLink:
-      return ::symlink(outside.c_str(), at.c_str()) == 0;
-    case Planted::kFifo:
-      return ::mkfifo(at.c_str(), 0666) == 0;
-    case Planted::kDirectory:
-      return ::mkdir(at.c_str(), 0777) == 0;
-    case Planted::kDevice:
-      return ::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
-  }
-  return false;
-}
-
-const char* const kKinds[] = {"a link to nothing", "a link to a file outside", "a FIFO",
-                              "a directory", "a device"};
+using testing::describe;
+using testing::kPlantedKinds;
+using testing::plant;
+using testing::Planted;
 
 TEST(PrintFiles, WhatWasPlantedUnderTheirNamesIsNeverWrittenThrough) {
   const bool root = ::geteuid() == 0;
   const std::string copy = "REPORT-A-S1-P02.TXT";
   for (const std::string& name : {std::string("BLAXPRN.PRN"), copy, copy + ".tmp"}) {
-    for (int k = 0; k < 5; ++k) {
-      const auto kind = static_cast<Planted>(k);
+    for (const Planted kind : kPlantedKinds) {
       if (kind == Planted::kDevice && !root) continue;  // mknod needs root
-      SCOPED_TRACE(name + " as " + kKinds[k]);
+      SCOPED_TRACE(name + " as " + describe(kind));
       Folder dir;
       Folder outside;
       const fs::path precious = outside.path() / "precious";
