@@ -3,9 +3,10 @@
 display: blaxinit's window made and left, BLAX31 left at its title with Esc, and at its
 main screen by the window manager's close (then Y) and by Esc then Y. Every ending is exit
 status 0 with nothing on stderr, however the server orders the requests of the program's
-connections. Then, with no window manager, Alt+Enter and back shows the main screen as
-before, and with openbox a window asked for at 1200 x 500 keeps its picture whole
-("HISTOGRAM" at the histograms' menu reads as it should).
+connections. Then, with openbox, a window asked for at 1200 x 500 keeps its picture whole
+("HISTOGRAM" reads as it should); with no window manager, Alt+Enter and back shows the
+main screen as before; and the display's server ended under the game ends it as a hangup
+does, with the period it played offered at the next start.
 
 Usage: quit_e2e.py BLAX31 blaxinit BIFACTRS.DAT blax31x.PCX VGABIOS_IMAGE window_reference
                    [ROUNDS]
@@ -14,6 +15,7 @@ Exit code 77 (skipped) when Xvfb, xdotool, xwd, openbox or wmctrl is missing."""
 import datetime
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -187,6 +189,49 @@ def reference(tool, script, moment, size):
     return image
 
 
+def lost_display(blax31, workdir, reader):
+    """The display's server ends under the game with a period played and not saved: the
+    game ends within a second as on a hangup (SIGHUP), says nothing, and the next start
+    offers the period."""
+    display = Display(1600, 900)
+    try:
+        game = Window(display, [blax31, "--window"], workdir, "BLAX31")
+        try:
+            at_title(game)
+            new_market(game, reader)
+            game.key("F1", "F10")
+            wait_for_text(game, reader, "Decision Data for Store No. 1 now READY", rows=[25])
+            game.key("x", "F2", "F10")
+            wait_for_text(game, reader, "Decision Data for Store No. 2 now READY", rows=[25])
+            game.key("x", "End")
+            wait_for_text(game, reader, "Decision Evaluation for Period  1 now Completed",
+                          rows=[25])
+            display.close()
+            try:
+                status = game.process.wait(timeout=1.0)
+            except subprocess.TimeoutExpired:
+                raise AssertionError("BLAX31 still runs a second after its display ended")
+            check(status == -signal.SIGHUP, "BLAX31 ended with %d, not as on SIGHUP" % status)
+            check(game.error_output() == "", "BLAX31 said: %r" % game.error_output())
+        finally:
+            game.close()
+    finally:
+        if display.process.poll() is None:
+            display.close()
+    start_safely(after_blaxinit=False)
+    display = Display(1600, 900)
+    try:
+        game = Window(display, [blax31, "--window"], workdir, "BLAX31")
+        try:
+            at_title(game)
+            game.key("Return")
+            wait_for_text(game, reader, " Restore it (Y/N) ?", rows=[25])
+        finally:
+            game.close()
+    finally:
+        display.close()
+
+
 def main():
     blax31, blaxinit, factors, picture, bios, tool = (os.path.abspath(a) for a in sys.argv[1:7])
     rounds = int(sys.argv[7]) if len(sys.argv) > 7 else 6
@@ -212,6 +257,7 @@ def main():
             full_screen_and_back(blax31, workdir, reader, display)
         finally:
             display.close()
+        lost_display(blax31, workdir, reader)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
     print("ok")
