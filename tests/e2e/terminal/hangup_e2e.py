@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
 """BLAX31 started through `runuser` in tmux as the account nobody, by a shell command (-c),
 so that it runs in a session of its own: no hangup signal reaches it when the terminal
-goes, only the end of its input. The tmux server is
-killed at the title, at the main screen with a period played and not saved, and at the
-quit question with one. Each time the game is gone within a second, and the next start
-offers the period for recovery where one was played.
+goes, only the end of its input. The tmux server is killed at the title, at the main
+screen with a period played and not saved, and at the quit question with one. Each time the game is gone within a second, and the next start
+offers the period for recovery where one was played. blaxinit too, at its first screen.
 
 Usage: hangup_e2e.py BLAX31 blaxinit BIFACTRS.DAT
 Exit code 77 (skipped) when not run as root, or runuser, tmux or the factor file is missing."""
@@ -35,17 +34,17 @@ def give_to_account(path):
             shutil.chown(name, ACCOUNT)
 
 
-def game_pid(t):
-    """BLAX31, which the shell that runuser started became, under the pane's shell."""
+def game_pid(t, name="BLAX31"):
+    """The program, which the shell that runuser started became, under the pane's shell."""
     runuser = t.program_pid("runuser")
     deadline = time.time() + 10
     while time.time() < deadline:
-        found = subprocess.run(["pgrep", "-P", str(runuser), "-x", "BLAX31"],
+        found = subprocess.run(["pgrep", "-P", str(runuser), "-x", name],
                                capture_output=True, text=True).stdout.split()
         if found:
             return int(found[0])
         time.sleep(0.05)
-    raise AssertionError("BLAX31 is not running under runuser")
+    raise AssertionError("%s is not running under runuser" % name)
 
 
 def end_of(pid):
@@ -56,12 +55,30 @@ def end_of(pid):
         pass
 
 
-def hang_up(t, where):
-    pid = game_pid(t)
+def hang_up(t, where, name="BLAX31"):
+    pid = game_pid(t, name)
     t.close()  # the tmux server goes, and the terminal with it
     ended = gone(pid, timeout=1.0)
     end_of(pid)
-    check(ended, "%s: BLAX31 still runs a second after its terminal went" % where)
+    check(ended, "%s: %s still runs a second after its terminal went" % (where, name))
+
+
+def blaxinit_gone(blaxinit, work, factors):
+    d = os.path.join(work, "blaxinit")
+    os.mkdir(d)
+    shutil.copy(factors, d)
+    give_to_account(d)
+    program = os.path.join(work, "bin", "blaxinit")
+    shutil.copy(blaxinit, program)
+    os.chmod(program, 0o755)
+    t = Terminal("blax-hu-%d-blaxinit" % os.getpid(), d,
+                 ["runuser", "-s", "/bin/sh", "-c",
+                  "exec " + program, ACCOUNT])
+    try:
+        t.wait_for("to START")
+        hang_up(t, "blaxinit", "blaxinit")
+    finally:
+        t.close()
 
 
 def offers_recovery(game, d, where):
@@ -114,7 +131,9 @@ def main():
     try:
         os.chmod(work, 0o755)
         # A copy of the game the account can reach, whatever the build folder's modes.
-        program = os.path.join(work, "BLAX31")
+        os.mkdir(os.path.join(work, "bin"))
+        os.chmod(os.path.join(work, "bin"), 0o755)
+        program = os.path.join(work, "bin", "BLAX31")
         shutil.copy(game, program)
         os.chmod(program, 0o755)
         if subprocess.run(["runuser", "-s", "/bin/sh", "-c", program + " --help", ACCOUNT],
@@ -134,6 +153,7 @@ def main():
             t.close()
         for where in ("title", "main", "dialog"):
             scenario(program, base, work, where)
+        blaxinit_gone(blaxinit, work, factors)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("the game ends with its terminal at the title, the main screen and a dialog: ok")
