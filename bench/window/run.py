@@ -12,8 +12,11 @@ Then 1 and 3 again for a window of 1440 x 1080 on a larger display,
   4. the window's start, from the program started to its first frame shown, and its peak
      memory then: through the module against window_bench_linked, which has SDL2 linked in
      as the programs had before the module (median of 15 starts each, taken in turn),
+  5. the period end's tone (500 ms) through SDL's disk audio driver, which stands in for
+     a sound device: the first tone and the median of the nine after it, against 500 ms,
+     and what the device kept open then costs while the program waits,
 and last
-  5. BLAX31 itself at its main screen, in its window and in tmux: CPU over 10 s and how
+  6. BLAX31 itself at its main screen, in its window and in tmux: CPU over 10 s and how
      often it wakes (every thread counted), and the ratios window / terminal.
 
 Usage: bench/window/run.py [BUILD_DIR [VGABIOS_IMAGE]]
@@ -226,7 +229,7 @@ def idle(pid, seconds=10.0):
 
 
 def the_game(build, bios, work):
-    """5: BLAX31 at its main screen, in its window and in tmux."""
+    """6: BLAX31 at its main screen, in its window and in tmux."""
     from blax_game import start_safely
     from blax_terminal import Terminal
     from blax_window import Display, TextReader, Window, wait_for_text
@@ -282,12 +285,51 @@ def the_game(build, bios, work):
         if game:
             game.close()
         display.close()
-    print("== 5. BLAX31 at its main screen, 10 s, every thread")
+    print("== 6. BLAX31 at its main screen, 10 s, every thread")
     print("  window %.4f %% of a core, %.1f wakes a second; terminal %.4f %%, %.1f wakes a "
           "second: ratios %.2f and %.2f"
           % (window[0], window[1], terminal[0], terminal[1],
              window[0] / terminal[0] if terminal[0] else 0,
              window[1] / terminal[1] if terminal[1] else 0))
+
+
+def tones(build, work, count=10):
+    """5: the period end's tone, played `count` times in one window."""
+    xvfb, display = start_xvfb(1024, 768)
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env.update(DISPLAY=display, SDL_AUDIODRIVER="disk",
+               SDL_DISKAUDIOFILE=os.path.join(work, "tones.raw"))
+    ack = os.path.join(work, "tones.ack")
+    p = subprocess.Popen([os.path.join(build, "bench/window/window_bench"), ack], env=env,
+                         stdin=subprocess.DEVNULL)
+    took = []
+    try:
+        wait_line(ack, "ready")
+        subprocess.run(["xdotool", "search", "--name", "^window_bench$", "windowfocus",
+                        "--sync"], env=env, check=True)
+        keys = XTest(display)
+        for _ in range(count):
+            keys.press("t")
+            deadline = time.time() + 10
+            while time.time() < deadline:
+                with open(ack) as f:
+                    lines = [int(line.split()[1]) / 1e6 for line in f if line.startswith("t ")]
+                if len(lines) > len(took):
+                    took = lines
+                    break
+                time.sleep(0.01)
+        kept = idle(p.pid, 5.0)
+    finally:
+        p.terminate()
+        p.wait()
+        xvfb.terminate()
+        xvfb.wait()
+    rest = statistics.median(took[1:]) if len(took) > 1 else 0
+    print("== 5. the period end's tone (500 ms), %d times in one window" % len(took))
+    print("  first %.1f ms, then median %.1f ms: ratio to the tone %.3f"
+          % (took[0] if took else 0, rest, rest / 500))
+    print("  with the device kept open after them, waiting: %.4f %% of a core, %.1f wakes a "
+          "second" % kept)
 
 
 def main():
@@ -303,6 +345,7 @@ def main():
         run(build, (1024, 768), work, True)  # the window comes up at 720 x 540
         run(build, (2560, 1440), work, False)  # a larger screen: 1440 x 1080
         starts(build, work)
+        tones(build, work)
         game_work = os.path.join(work, "game")
         os.mkdir(game_work)
         the_game(build, bios, game_work)

@@ -36,12 +36,27 @@ bool WindowSpeaker::open() {
     return false;
   }
   state_ = Device::kOpen;
-  SDL_PauseAudioDevice(device_, 0);  // from now on it plays the queue, or silence
+  SDL_PauseAudioDevice(device_, 0);
+  park();
   return true;
+}
+
+// Between tones the device's thread is held at the device's lock: it would otherwise wake
+// every few milliseconds to play silence for as long as the device is open.
+void WindowSpeaker::park() {
+  SDL_LockAudioDevice(device_);
+  parked_ = true;
+}
+
+void WindowSpeaker::unpark() {
+  if (!parked_) return;
+  parked_ = false;
+  SDL_UnlockAudioDevice(device_);
 }
 
 void WindowSpeaker::close() {
   if (state_ == Device::kOpen) {
+    unpark();
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -55,10 +70,12 @@ void WindowSpeaker::tone(int hz, int ms) {
   if (SDL_QueueAudio(device_, samples.data(),
                      static_cast<Uint32>(samples.size() * sizeof(std::int16_t))) != 0)
     return;
+  unpark();
   events_.delay(ms);
-  // The program goes on once the device has taken the tone in; its last buffer (a few
-  // milliseconds) plays meanwhile, and the next tone queues behind it.
+  // The program goes on once the device has taken the tone in: its last buffer (a few
+  // milliseconds) is the sound system's to play by then.
   while (SDL_GetQueuedAudioSize(device_) > 0) events_.delay(5);
+  park();
 }
 
 void WindowSpeaker::bell() { tone(kBellHz, kBellMs); }

@@ -1,8 +1,8 @@
 #pragma once
 // The PC speaker through SDL audio: a square wave, as the speaker sounded. The sound device
-// is opened at the first tone and kept until the window closes (playing silence between
-// tones), so that a tone costs its own length alone; where there is no device the tone is
-// silent and nothing is reported.
+// is opened at the first tone and kept until the window closes, its thread held still
+// between tones, so that a tone costs its own length alone and the device nothing while
+// the program waits; where there is no device the tone is silent and nothing is reported.
 
 #include <SDL2/SDL.h>
 
@@ -28,10 +28,13 @@ class WindowSpeaker : public Speaker {
 
  private:
   bool open();
+  void park();
+  void unpark();
 
   EventPump& events_;
   enum class Device { kNotTried, kOpen, kNone } state_ = Device::kNotTried;
   SDL_AudioDeviceID device_ = 0;
+  bool parked_ = false;
 };
 
 }  // namespace blax::window
