@@ -51,15 +51,13 @@ std::string desktopDrivers() {
   return list;
 }
 
+#ifdef BLAX_WINDOW_X11
 // The display is gone (its server ended, the connection broke): the program ends as it
 // does when its terminal hangs up, with what the journal holds kept for the next start.
-[[noreturn]] void hangUp() {
+extern "C" int onDisplayLost(Display*) {
   raise(SIGHUP);
   _exit(128 + SIGHUP);  // where SIGHUP is ignored
 }
-
-#ifdef BLAX_WINDOW_X11
-extern "C" int onDisplayLost(Display*) { hangUp(); }
 
 extern "C" int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
@@ -242,9 +240,9 @@ class WindowBackend final : public WindowPc, public EventPump {
     }
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     SDL_StartTextInput();
+#ifdef BLAX_WINDOW_X11
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-#ifdef BLAX_WINDOW_X11
     if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
       display_ = info.info.x11.display;
       displayFd_ = ConnectionNumber(display_);
