@@ -3,7 +3,8 @@
 // as the programs open it (window_bench_linked: with SDL2 linked in, as the programs were
 // before the module). 'x' changes one cell; once the window shows the change (the next wait
 // finds nothing to do), a line "x <ns>" with the moment (CLOCK_REALTIME, nanoseconds) goes
-// to the file named by the last argument. Esc ends. "ready <ns>" is written once the first
+// to the file named by the last argument. 't' plays the period end's tone (400 Hz, 500 ms)
+// and then writes "t <ns>" with the time it took. Esc ends. "ready <ns>" is written once the first
 // screen is shown. With --terminal the same screen is shown in the terminal instead, for
 // the figures of the terminal beside the window's.
 
@@ -83,6 +84,12 @@ int main(int argc, char** argv) {
     for (;;) {
       const blax::KeyStroke key = kit.readKey();
       if (key.scan == blax::scan::kEsc) break;
+      if (key.ch == 't' && ack != nullptr) {
+        const long long start = nowNs();
+        pc.speaker.tone(400, 500);
+        std::fprintf(ack, "t %lld\n", nowNs() - start);
+        std::fflush(ack);
+      }
       if (key.ch == 'x') {
         flip = !flip;
         kit.writeChar(40, 12, flip ? 0x4F : 0x1E, '#');

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -311,6 +312,31 @@ class TerminalBackend final : public TerminalPc, public EventPump {
     // EINTR (a resize, a signal) just ends the wait early; then ncurses is asked too.
     const int ready = poll(&fd, 1, timeoutMs);
     inputPending_ = ready != 0;
+    if (ready > 0 && inputEnded(fd.revents)) hangUp();
+  }
+
+  // The terminal has gone away without a hangup signal reaching this process (it is not
+  // the terminal's session leader, as under runuser or su): poll says so, or says there
+  // is input where a read finds none, twice over (once could be a key another process
+  // took).
+  static bool inputEnded(short revents) {
+    for (int look = 0;; ++look) {
+      if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+      int waiting = 0;
+      if ((revents & POLLIN) == 0 || ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting > 0)
+        return false;
+      if (look == 1) return true;
+      pollfd again{STDIN_FILENO, POLLIN, 0};
+      if (poll(&again, 1, 0) != 1) return false;
+      revents = again.revents;
+    }
+  }
+
+  // Ends the program as the hangup signal does: the terminal given back as far as it still
+  // can be, the journal keeping what it holds for the next start.
+  [[noreturn]] static void hangUp() {
+    raise(SIGHUP);
+    _exit(128 + SIGHUP);  // where SIGHUP is ignored
   }
 
   // Reads everything the terminal has sent; true when a keystroke reached the buffer.

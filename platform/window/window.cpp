@@ -1,6 +1,13 @@
 #include "platform/window/window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#ifdef BLAX_WINDOW_X11
+#include <X11/Xatom.h>
+#endif
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -26,7 +33,8 @@ using window::kCellWidth;
 using window::kTextHeight;
 using window::kTextWidth;
 
-constexpr int kMinimumWidth = 320, kMinimumHeight = 240;
+// Smaller, the picture would lose pixel columns (80 columns of 9 pixels need 720).
+constexpr int kMinimumWidth = 720, kMinimumHeight = 540;
 constexpr std::int64_t kFrameUs = 1'000'000 / window::kFramesPerSecond;
 
 bool environmentSet(const char* name) {
@@ -43,6 +51,48 @@ std::string desktopDrivers() {
   if (environmentSet("WAYLAND_DISPLAY")) list += list.empty() ? "wayland" : ",wayland";
   return list;
 }
+
+#ifdef BLAX_WINDOW_X11
+// The display is gone (its server ended, the connection broke): the program ends as it
+// does when its terminal hangs up, with what the journal holds kept for the next start.
+extern "C" int onDisplayLost(Display*) {
+  raise(SIGHUP);
+  _exit(128 + SIGHUP);  // where SIGHUP is ignored
+}
+
+extern "C" int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The window that a window manager names as its own on `window`, or 0.
+Window supportingWindow(Display* display, Window window, Atom check) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, left = 0;
+  unsigned char* data = nullptr;
+  Window found = 0;
+  if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                         &left, &data) == Success &&
+      type == XA_WINDOW && format == 32 && items == 1 && data != nullptr)
+    std::memcpy(&found, data, sizeof found);
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// Whether a window manager runs on the display: the root names its check window, and that
+// window (still there) names itself, as the desktop's conventions have it.
+bool windowManagerRuns(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == 0) return false;
+  const Window named = supportingWindow(display, DefaultRootWindow(display), check);
+  if (named == 0) return false;
+  // A manager that has ended may leave the root's property naming a window that is gone.
+  XSync(display, False);
+  auto* previous = XSetErrorHandler(ignoreXError);
+  const bool runs = supportingWindow(display, named, check) == named;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return runs;
+}
+#endif
 
 class WindowBackend final : public WindowPc, public EventPump {
  public:
@@ -64,10 +114,15 @@ class WindowBackend final : public WindowPc, public EventPump {
   void restore() override {
     if (!open_) return;
     open_ = false;
+    speaker_.close();
     if (canvas_) SDL_FreeSurface(canvas_);
     canvas_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    displayFd_ = -1;
+#ifdef BLAX_WINDOW_X11
+    display_ = nullptr;
+#endif
     surface_ = nullptr;
     SDL_Quit();
   }
@@ -115,8 +170,7 @@ class WindowBackend final : public WindowPc, public EventPump {
         options_.onIdle(*this);
         if (takeEvents() || handOverCloseKey()) return;
       }
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, waitTimeout()) != 0 && handle(event)) return;
+      if (waitForDisplay(waitTimeout())) return;
     }
   }
 
@@ -143,8 +197,7 @@ class WindowBackend final : public WindowPc, public EventPump {
       int wait =
           static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
       if (const int due = waitTimeout(); due >= 0) wait = std::min(wait, due);
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, wait) != 0) handle(event);
+      waitForDisplay(wait);
     }
   }
 
@@ -190,6 +243,15 @@ class WindowBackend final : public WindowPc, public EventPump {
     window::setWindowIcon(window_);
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     SDL_StartTextInput();
+#ifdef BLAX_WINDOW_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+      display_ = info.info.x11.display;
+      displayFd_ = ConnectionNumber(display_);
+      XSetIOErrorHandler(onDisplayLost);
+    }
+#endif
     start_ = Steady::now();
     surfaceStale_ = true;
   }
@@ -199,8 +261,31 @@ class WindowBackend final : public WindowPc, public EventPump {
   bool takeEvents() {
     bool keys = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) keys = handle(event) || keys;
+    while (SDL_PollEvent(&event) != 0) {
+      keys = handle(event) || keys;
+      ++eventsTaken_;
+    }
     return keys;
+  }
+
+  // Waits up to timeoutMs (-1: without end) for the display to send something, then takes
+  // it in; true when a keystroke reached the buffer. On X11 the wait is on the display's
+  // connection itself: SDL's own wait would, for every event that comes during it, send
+  // the window a wake-up message over a second connection, which the server may take after
+  // the window has been destroyed on the first (a BadWindow error that ends the program).
+  bool waitForDisplay(int timeoutMs) {
+    if (displayFd_ < 0) {
+      SDL_Event event;
+      return SDL_WaitEventTimeout(&event, timeoutMs) != 0 && handle(event);
+    }
+    // Events read in meanwhile (drawing waits for the server's replies) are taken first:
+    // the connection would not say they are there.
+    const std::uint64_t before = eventsTaken_;
+    if (takeEvents()) return true;
+    if (eventsTaken_ != before) return false;
+    pollfd fd{displayFd_, POLLIN, 0};
+    if (poll(&fd, 1, timeoutMs) <= 0) return false;  // EINTR too: the caller looks again
+    return takeEvents();
   }
 
   // One event; true when it put a keystroke into the buffer.
@@ -247,9 +332,31 @@ class WindowBackend final : public WindowPc, public EventPump {
   }
 
   void toggleFullScreen() {
+    surfaceStale_ = true;
+#ifdef BLAX_WINDOW_X11
+    // Full screen is the window manager's to give; without one SDL would take the display's
+    // size for the window's while the window keeps its own, and draw a cropped picture. The
+    // window is then made to cover the display itself, and given its place back after.
+    if (coversDisplay_ || (display_ != nullptr && !windowManagerRuns(display_))) {
+      if (coversDisplay_) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        coversDisplay_ = false;
+        return;
+      }
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0)
+        return;
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+      coversDisplay_ = true;
+      return;
+    }
+#endif
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    surfaceStale_ = true;
   }
 
   // --- time ---
@@ -454,6 +561,13 @@ class WindowBackend final : public WindowPc, public EventPump {
 
   bool open_ = false;
   SDL_Window* window_ = nullptr;
+  int displayFd_ = -1;  // the X11 display's connection
+#ifdef BLAX_WINDOW_X11
+  Display* display_ = nullptr;
+#endif
+  bool coversDisplay_ = false;  // made as large as the display, there being no window manager
+  SDL_Rect windowed_{};         // where the window was before
+  std::uint64_t eventsTaken_ = 0;
   SDL_Surface* surface_ = nullptr;  // the window's
   SDL_Surface* canvas_ = nullptr;   // drawn into when the window's is not 32-bit
   SDL_Surface* target_ = nullptr;

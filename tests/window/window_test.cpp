@@ -236,7 +236,6 @@ TEST_F(OffscreenWindow, EverySizeShowsEveryPixelWhereItBelongs) {
       {720, 540, {0, 0, 720, 540}, {40, 30, 640, 480}},
       {1440, 1080, {0, 0, 1440, 1080}, {80, 60, 1280, 960}},
       {1000, 700, {140, 80, 720, 540}, {180, 110, 640, 480}},
-      {600, 450, {0, 0, 600, 450}, {0, 0, 600, 450}},
   };
   for (const Case& c : cases) {
     auto window = openTestWindow(c.width, c.height);
@@ -254,6 +253,12 @@ TEST_F(OffscreenWindow, EverySizeShowsEveryPixelWhereItBelongs) {
           name));
     }
   }
+  // Smaller, a picture would lose pixel columns: the window keeps 720 x 540.
+  auto small = openTestWindow(600, 450);
+  small->pc().events.delay(0);
+  const WindowPicture p = small->picture();
+  EXPECT_EQ(p.width, 720);
+  EXPECT_EQ(p.height, 540);
 }
 
 TEST_F(OffscreenWindow, ResizedAndChangedCellByCell) {
@@ -398,23 +403,25 @@ TEST_F(OffscreenWindow, TheToneReachesTheSoundDeviceAsASquareWave) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   auto window = openTestWindow(720, 540);
+  window->pc().speaker.tone(400, 100);
   const auto start = std::chrono::steady_clock::now();
   window->pc().speaker.tone(400, 500);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  window.reset();  // the device closed, the file is whole
   const std::vector<std::uint8_t> bytes = bytesOf(file);
+  // The samples of the tones, the silence between and around them left out. The device
+  // is opened once and kept: a device opened anew for the second tone would have begun
+  // the file again, and the first tone would be missing.
   std::vector<int> samples;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    samples.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
-  // The tone: 11025 samples at 22050 a second of +-6000, 400 periods a second.
-  const auto first = std::find_if(samples.begin(), samples.end(), [](int s) { return s != 0; });
-  const auto last =
-      std::find_if(samples.rbegin(), samples.rend(), [](int s) { return s != 0; }).base();
-  ASSERT_LT(first, last);
-  EXPECT_EQ(last - first, 11025);
+    if (const int s = static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8); s != 0)
+      samples.push_back(s);
+  // 2205 and 11025 samples at 22050 a second of +-6000, 400 periods a second.
+  ASSERT_EQ(samples.size(), 2205u + 11025u);
   int rises = 0;
-  for (auto s = first; s != last; ++s) {
-    EXPECT_EQ(std::abs(*s), 6000);
-    if (s != first && *s > 0 && *(s - 1) < 0) ++rises;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    EXPECT_EQ(std::abs(samples[i]), 6000);
+    if (i > 2205 && samples[i] > 0 && samples[i - 1] < 0) ++rises;
   }
   EXPECT_EQ(rises, 199);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
