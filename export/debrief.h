@@ -78,8 +78,16 @@ std::string formatDecision(double value, int decimals);
 // The text without the blanks at either end.
 std::string trimBlanks(std::string text);
 
+// The class report is of one market: true for exactly one area, else false with `error`
+// naming the areas and the options that choose one.
+bool oneMarketOnly(const std::vector<AreaExport>& areas, std::string& error);
+
 // --- The plain-text report: lines of at most 80 characters, ASCII only. ---
 void writeDebriefText(std::ostream& out, const Debrief& d);
+// The text report of the one market in `areas` into `file`, or onto `standardOutput` for
+// "-"; false, with `error` saying why, when there is not one market or it cannot be written.
+bool writeDebriefTextFile(const std::string& file, const std::vector<AreaExport>& areas,
+                          std::ostream& standardOutput, std::string& error);
 
 // --- The PDF: A4 landscape. ---
 // Where a chart puts its points, in PDF points from the page's top left, for a test to find

@@ -1,5 +1,7 @@
 // The debrief of a market as the journal holds it.
 
+#include <fstream>
+
 #include "export/debrief.h"
 #include "export/journal_export.h"
 #include "journal/snapshot.h"
@@ -26,6 +28,33 @@ Debrief debriefOf(const AreaExport& area) {
   }
   d.finished = !area.line.empty() && area.line.back().gameFinished;
   return d;
+}
+
+bool oneMarketOnly(const std::vector<AreaExport>& areas, std::string& error) {
+  if (areas.size() == 1) return true;
+  std::string letters;
+  for (const AreaExport& a : areas) {
+    letters += (letters.empty() ? "" : ", ") + std::string(1, a.market.areaLetter);
+  }
+  error = "the journal holds markets of areas " + letters +
+          ": the class report is of one market, chosen with --area X or --market N";
+  return false;
+}
+
+bool writeDebriefTextFile(const std::string& file, const std::vector<AreaExport>& areas,
+                          std::ostream& standardOutput, std::string& error) {
+  if (!oneMarketOnly(areas, error)) return false;
+  if (file == "-") {
+    writeDebriefText(standardOutput, debriefOf(areas[0]));
+    standardOutput.flush();
+    if (!standardOutput) error = "standard output cannot be written";
+    return static_cast<bool>(standardOutput);
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  writeDebriefText(out, debriefOf(areas[0]));
+  out.close();
+  if (!out) error = file + ": cannot be written";
+  return static_cast<bool>(out);
 }
 
 }  // namespace blax

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "export/decisions_csv.h"
 #include "export/results_csv.h"
@@ -166,6 +169,34 @@ std::string printableText(std::string_view text) {
     if (c < ' ' || c > '~') c = '?';
   }
   return out;
+}
+
+bool writeAreaCsvFiles(const std::string& directory, const std::vector<AreaExport>& areas,
+                       std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  if (ec) {
+    error = directory + ": " + ec.message();
+    return false;
+  }
+  for (const AreaExport& a : areas) {
+    const std::string stem = std::string("area-") + a.market.areaLetter;
+    struct {
+      const char* suffix;
+      void (*write)(std::ostream&, const AreaExport&);
+    } files[] = {{"-results.csv", writeAreaResultsCsv}, {"-decisions.csv", writeAreaDecisionsCsv}};
+    for (const auto& f : files) {
+      const std::filesystem::path path = std::filesystem::path(directory) / (stem + f.suffix);
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      f.write(out, a);
+      out.close();
+      if (!out) {
+        error = path.string() + ": cannot be written";
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace blax

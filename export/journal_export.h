@@ -42,6 +42,11 @@ void writeAreaResultsCsv(std::ostream& out, const AreaExport& area);
 // can compute the same market from it.
 void writeAreaDecisionsCsv(std::ostream& out, const AreaExport& area);
 
+// Both CSV files of each area into `directory` (made when missing): area-X-results.csv and
+// area-X-decisions.csv; false, with `error` naming the file, when one cannot be written.
+bool writeAreaCsvFiles(const std::string& directory, const std::vector<AreaExport>& areas,
+                       std::string& error);
+
 // "Store 1 (Ann)", or "Store 1" without a name (printable, as printableText makes it).
 std::string storeLabel(const AreaExport& area, int store);
 

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -24,67 +22,17 @@ namespace {
 
 using Areas = std::vector<blax::AreaExport>;
 
-bool writeCsvFiles(const std::string& directory, const Areas& areas, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
-  if (ec) {
-    error = directory + ": " + ec.message();
-    return false;
-  }
-  for (const blax::AreaExport& a : areas) {
-    const std::string stem = std::string("area-") + a.market.areaLetter;
-    struct {
-      const char* suffix;
-      void (*write)(std::ostream&, const blax::AreaExport&);
-    } files[] = {{"-results.csv", blax::writeAreaResultsCsv},
-                 {"-decisions.csv", blax::writeAreaDecisionsCsv}};
-    for (const auto& f : files) {
-      const std::filesystem::path path = std::filesystem::path(directory) / (stem + f.suffix);
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      f.write(out, a);
-      out.close();
-      if (!out) {
-        error = path.string() + ": cannot be written";
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 bool writeXlsx(const std::string& file, const Areas& areas, std::string& error) {
   return blax::writeWorkbook(file, areas, error);
 }
 
-// The class report is of one market: the one market chosen, or nothing written.
-bool oneMarket(const Areas& areas, std::string& error) {
-  if (areas.size() == 1) return true;
-  std::string letters;
-  for (const blax::AreaExport& a : areas) {
-    letters += (letters.empty() ? "" : ", ") + std::string(1, a.market.areaLetter);
-  }
-  error = "the journal holds markets of areas " + letters +
-          ": the class report is of one market, chosen with --area X or --market N";
-  return false;
-}
-
 bool writeDebriefPdf(const std::string& file, const Areas& areas, std::string& error) {
-  return oneMarket(areas, error) && blax::writeDebriefPdf(file, blax::debriefOf(areas[0]), error);
+  return blax::oneMarketOnly(areas, error) &&
+         blax::writeDebriefPdf(file, blax::debriefOf(areas[0]), error);
 }
 
 bool writeDebriefText(const std::string& file, const Areas& areas, std::string& error) {
-  if (!oneMarket(areas, error)) return false;
-  if (file == "-") {
-    blax::writeDebriefText(std::cout, blax::debriefOf(areas[0]));
-    std::cout.flush();
-    if (!std::cout) error = "standard output cannot be written";
-    return static_cast<bool>(std::cout);
-  }
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  blax::writeDebriefText(out, blax::debriefOf(areas[0]));
-  out.close();
-  if (!out) error = file + ": cannot be written";
-  return static_cast<bool>(out);
+  return blax::writeDebriefTextFile(file, areas, std::cout, error);
 }
 
 // The forms the export can take, each an option naming where it goes; another form is one
@@ -102,7 +50,7 @@ constexpr Form kForms[] = {
      "                   store's record after every computation, the columns of\n"
      "                   blaxsim's results) and area-X-decisions.csv (the decisions\n"
      "                   of every period, as blaxsim --decisions reads them)",
-     writeCsvFiles},
+     blax::writeAreaCsvFiles},
     {"--xlsx", "FILE",
      "write one workbook: a summary sheet per area (the ranking,\n"
      "                   charts of sales, gross margin, net profit, net worth and\n"

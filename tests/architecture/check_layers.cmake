@@ -35,12 +35,14 @@ set(allow_journal records/ engine/ filebase/ journal/ ${turn_headers})
 set(allow_game records/ engine/ filebase/ platform/ console/ reports/ game/ journal/)
 set(allow_export records/ engine/ filebase/ journal/ export/ ${turn_headers})
 set(allow_initializer records/ filebase/ platform/ console/ initializer/)
+# The launcher prepares the game's directory and starts the programs: no screen of its own.
+set(allow_launcher records/ filebase/ initializer/initial_records.h launcher/)
 
 # Device and window libraries: only a back end of platform/ (platform/<backend>/) talks to
 # them.
 set(device_headers "curses\\.h|ncurses|term\\.h|chafa|alsa/|SDL|X11/|png\\.h")
 set(project_folders
-    "records|engine|filebase|platform|console|reports|game|journal|export|initializer|apps|tests|bench")
+    "records|engine|filebase|platform|console|reports|game|journal|export|initializer|launcher|apps|tests|bench")
 
 function(layer_of path out)
   list(FIND turn_layer ${path} turn)
@@ -98,7 +100,8 @@ function(check_file source path)
 endfunction()
 
 set(checked 0)
-foreach(folder records engine filebase platform console reports game journal export initializer)
+foreach(folder records engine filebase platform console reports game journal export initializer
+               launcher)
   file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h
        ${ROOT}/${folder}/*.c)
   foreach(path IN LISTS sources)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "export/debrief.h"
@@ -16,6 +19,11 @@ namespace blax {
 namespace {
 
 using testing::TempDirectory;
+
+std::string contentsOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 constexpr const char* kDecisions =
     "period,store,marginPercent[1],goodsOrdered[2],saleItems[3],advertising,"
@@ -104,6 +112,70 @@ TEST_F(ExportTest, EveryAreaInOrderOrTheOneAskedFor) {
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].market.managers[2], "Di");
   EXPECT_TRUE(exported(dir, 'B').empty());
+}
+
+TEST_F(ExportTest, BothCsvFilesOfEveryAreaLandInAFolderMadeForThem) {
+  {
+    auto journal = journalIn(dir);
+    testing::playIntoJournal(*journal, factors, {'C', {"Cy", "Di"}, 1, {}});
+    testing::playIntoJournal(*journal, factors, {'A', {"Ann", "Ben"}, 2, changes});
+  }
+  const auto areas = exported(dir);
+  ASSERT_EQ(areas.size(), 2u);
+  const std::filesystem::path out = dir.path() / "class" / "csv";
+  std::string error;
+  ASSERT_TRUE(writeAreaCsvFiles(out.string(), areas, error)) << error;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 4);
+  for (const AreaExport& a : areas) {
+    const std::string stem = (out / "area-").string() + a.market.areaLetter;
+    std::ostringstream results, decisions;
+    writeAreaResultsCsv(results, a);
+    writeAreaDecisionsCsv(decisions, a);
+    EXPECT_EQ(contentsOf(stem + "-results.csv"), results.str());
+    EXPECT_EQ(contentsOf(stem + "-decisions.csv"), decisions.str());
+  }
+
+  // A folder that cannot be made, a file that cannot be written: said with its name.
+  const std::filesystem::path blocked = dir.path() / "blocked";
+  { std::ofstream(blocked) << "a file"; }
+  EXPECT_FALSE(writeAreaCsvFiles((blocked / "csv").string(), areas, error));
+  EXPECT_EQ(error.rfind((blocked / "csv").string() + ": ", 0), 0u) << error;
+  std::filesystem::remove(out / "area-C-decisions.csv");
+  std::filesystem::create_directory(out / "area-C-decisions.csv");
+  EXPECT_FALSE(writeAreaCsvFiles(out.string(), areas, error));
+  EXPECT_EQ(error, (out / "area-C-decisions.csv").string() + ": cannot be written");
+}
+
+TEST_F(ExportTest, TheTextReportIsOfOneMarketIntoAFileOrOntoStandardOutput) {
+  {
+    auto journal = journalIn(dir);
+    testing::playIntoJournal(*journal, factors, {'C', {"Cy", "Di"}, 1, {}});
+    testing::playIntoJournal(*journal, factors, {'A', {"Ann", "Ben"}, 2, changes});
+  }
+  const auto both = exported(dir);
+  std::ostringstream screen;
+  std::string error;
+  EXPECT_FALSE(writeDebriefTextFile("-", both, screen, error));
+  EXPECT_EQ(error,
+            "the journal holds markets of areas A, C: the class report is of one market, chosen "
+            "with --area X or --market N");
+  EXPECT_EQ(screen.str(), "");
+
+  const auto one = exported(dir, 'A');
+  std::ostringstream expected;
+  writeDebriefText(expected, debriefOf(one[0]));
+  ASSERT_TRUE(writeDebriefTextFile("-", one, screen, error)) << error;
+  EXPECT_EQ(screen.str(), expected.str());
+  const std::string file = (dir.path() / "report.txt").string();
+  ASSERT_TRUE(writeDebriefTextFile(file, one, screen, error)) << error;
+  EXPECT_EQ(contentsOf(file), expected.str());
+
+  EXPECT_FALSE(writeDebriefTextFile(dir.path().string(), one, screen, error));
+  EXPECT_EQ(error, dir.path().string() + ": cannot be written");
+  std::ostringstream closed;
+  closed.setstate(std::ios::badbit);
+  EXPECT_FALSE(writeDebriefTextFile("-", one, closed, error));
+  EXPECT_EQ(error, "standard output cannot be written");
 }
 
 TEST_F(ExportTest, TheListSaysWhatBecameOfEachMarket) {
