@@ -252,8 +252,10 @@ std::string chartSvg(const Debrief& d, Measure m) {
     std::string points, values;
     for (const DebriefPeriod& p : d.periods) {
       const double v = bounded(measureValue(p.results[s], m));
-      points += (points.empty() ? "" : " ") + number(x(p.period), 1) + "," + number(y(v), 1);
-      values += (values.empty() ? "" : " ") + number(v, 2);
+      if (!points.empty()) points += ' ';
+      points.append(number(x(p.period), 1)).append(",").append(number(y(v), 1));
+      if (!values.empty()) values += ' ';
+      values += number(v, 2);
     }
     out += "<polyline class=\"line s" + std::to_string(s) + "\" data-store=\"" + std::to_string(s) +
            "\" data-values=\"" + values + "\" fill=\"none\" stroke=\"" + hexColour(s) +
@@ -324,7 +326,10 @@ std::optional<std::string> classDecisionsHtml(const ClassView& view, char area,
       for (int k = 1; k <= 4; ++k) cell(formatDecision(bounded(r.marginPercent[k].toDouble()), 1));
       for (int k = 1; k <= 4; ++k) cell(formatDecision(bounded(r.goodsOrdered[k].toDouble()), 0));
       std::string items;
-      for (int k = 1; k <= 4; ++k) items += (k > 1 ? " " : "") + std::to_string(r.saleItems[k]);
+      for (int k = 1; k <= 4; ++k) {
+        if (k > 1) items += ' ';
+        items += std::to_string(r.saleItems[k]);
+      }
       cell(items);
       cell(formatDecision(bounded(r.advertising.toDouble()), 0));
       cell(formatDecision(bounded(r.promotionsPercent.toDouble()), 1));

@@ -89,8 +89,14 @@ bool sameToken(std::string_view given, std::string_view wanted) {
 }
 
 bool localHost(const std::string& host, int port) {
-  const std::string p = ":" + std::to_string(port);
-  return host == "127.0.0.1" + p || host == "localhost" + p || host == "[::1]" + p;
+  const std::string p = std::to_string(port);
+  for (const std::string_view name : {"127.0.0.1:", "localhost:", "[::1]:"}) {
+    if (host.size() == name.size() + p.size() && host.compare(0, name.size(), name) == 0 &&
+        host.compare(name.size(), p.size(), p) == 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void refuse(httplib::Response& res, int status, const std::string& text) {

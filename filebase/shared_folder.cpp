@@ -162,8 +162,10 @@ std::string oddEntry(const std::filesystem::path& path) {
 }
 
 std::string oddEntryMessage(std::string_view name, std::string_view what) {
-  return " " + std::string(name) + " is " + std::string(what) +
-         ", not a file: remove it from the folder.";
+  std::string message = " ";
+  message.append(name).append(" is ").append(what).append(
+      ", not a file: remove it from the folder.");
+  return message;
 }
 
 std::string permissionFacts(const std::filesystem::path& path, bool withOwnerWord) {

@@ -140,7 +140,10 @@ CommitResult commitStore(MarketState& market, SessionState& session, int store,
 }
 
 std::string carriedOverNotice(const DecisionRecord& committed, const DecisionRecord& previous) {
-  auto signedCount = [](int n) { return (n > 0 ? "+" : "") + std::to_string(n); };
+  auto signedCount = [](int n) {
+    std::string text = n > 0 ? "+" : "";
+    return text.append(std::to_string(n));
+  };
   std::vector<std::string> staff;
   for (auto field : {&DecisionRecord::staffChangeDepts134, &DecisionRecord::staffChangeDept2}) {
     if (committed.*field != 0 && committed.*field == previous.*field) {
