@@ -46,8 +46,11 @@ class Display:
         env["SDL_AUDIODRIVER"] = "dummy"
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                     "lsan_window.supp")
+        # A leak of a desktop library that the file suppresses says nothing on stderr, which
+        # the quit tests require to be empty.
         env["LSAN_OPTIONS"] = ":".join(o for o in (os.environ.get("LSAN_OPTIONS"),
-                                                   "suppressions=" + suppressions) if o)
+                                                   "suppressions=" + suppressions,
+                                                   "print_suppressions=0") if o)
         env.update(extra or {})
         return env
 
