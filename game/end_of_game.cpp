@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "game/turn.h"
+#include "rules/turn.h"
 #include "reports/number_format.h"
 
 namespace blax {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "game/market_rules.h"
+#include "rules/market_rules.h"
 #include "journal/recovery.h"
 
 namespace blax {

@@ -26,7 +26,7 @@
 
 #include "export/class_server.h"
 #include "export/class_view.h"
-#include "game/turn.h"
+#include "rules/turn.h"
 #include "journal/journal.h"
 
 namespace {

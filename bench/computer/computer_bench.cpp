@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "game/computer_manager.h"
-#include "game/simulated_market.h"
+#include "rules/computer_manager.h"
+#include "rules/simulated_market.h"
 #include "records/records.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <map>
 #include <string>
 
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "journal/journal.h"
 
 namespace {

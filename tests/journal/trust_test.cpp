@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "journal/journal.h"
 #include "journal/journal_reader.h"
 #include "journal/schema.h"

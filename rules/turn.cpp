@@ -1,4 +1,4 @@
-#include "game/turn.h"
+#include "rules/turn.h"
 
 #include <cctype>
 #include <string>
@@ -6,8 +6,8 @@
 
 #include "engine/engine.h"
 #include "filebase/new_market.h"
-#include "game/market_rules.h"
-#include "game/trend.h"
+#include "rules/market_rules.h"
+#include "rules/trend.h"
 #include "records/fatal_error.h"
 #include "reports/number_format.h"
 
