@@ -5,7 +5,7 @@
 
 #include "game/game.h"
 #include "rules/turn.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 namespace blax {
 

@@ -16,7 +16,7 @@
 #include "reports/explain_screen.h"
 #include "reports/forecast_screen.h"
 #include "reports/help.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 #include "reports/reports.h"
 
 namespace blax {

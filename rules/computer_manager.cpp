@@ -6,7 +6,7 @@
 
 #include "engine/engine.h"
 #include "rules/market_rules.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "records/real6.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"

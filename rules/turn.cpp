@@ -9,7 +9,7 @@
 #include "rules/market_rules.h"
 #include "rules/trend.h"
 #include "records/fatal_error.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"

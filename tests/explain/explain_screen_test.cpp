@@ -12,7 +12,7 @@
 #include "platform/headless.h"
 #include "reports/explanation.h"
 #include "reports/forecast_screen.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 #include "tests/calibration/shipped_factors.h"
 #include "tests/support/golden_screen.h"
 
