@@ -10,9 +10,7 @@ set(allow_records records/)
 set(allow_engine records/ engine/)
 set(allow_filebase records/ filebase/)
 set(allow_platform records/ platform/)
-# A back end that draws text mode itself takes the VGA's character table, a library of its
-# own (blax_text_font) beside the console's fonts, not the console.
-set(allow_backend ${allow_platform} console/fonts/text_font.h)
+set(allow_backend ${allow_platform})
 set(allow_console records/ platform/ console/)
 set(allow_reports records/ platform/ console/ reports/)
 set(allow_rules records/ engine/ filebase/new_market.h rules/)

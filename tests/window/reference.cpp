@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "console/fonts/text_font.h"
+#include "platform/text_font.h"
 #include "platform/window/text_raster.h"
 
 namespace blax::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/fonts/text_font.h"
+#include "platform/text_font.h"
 #include "platform/scan_codes.h"
 #include "platform/window/close_request.h"
 #include "platform/window/key_map.h"
