@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/window/front_end.h"
+#include "platform/front_end.h"
 #include "platform/window/module_loader.h"
 
 namespace blax {
