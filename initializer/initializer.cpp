@@ -7,7 +7,10 @@
 #include "console/kit.h"
 #include "filebase/atomic_file_set.h"
 #include "initializer/initial_records.h"
+#include "platform/clock.h"
 #include "platform/scan_codes.h"
+#include "platform/text_screen.h"
+#include "platform/vga.h"
 #include "records/fatal_error.h"
 
 namespace blax {
