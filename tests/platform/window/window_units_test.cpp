@@ -13,7 +13,7 @@
 #include "platform/window/key_map.h"
 #include "platform/window/text_raster.h"
 #include "platform/window/view.h"
-#include "tests/window/sdl_keys.h"
+#include "tests/platform/window/sdl_keys.h"
 
 namespace blax {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/window/reference.h"
+#include "tests/platform/window/reference.h"
 
 #include <cstdio>
 #include <filesystem>
