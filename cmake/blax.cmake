@@ -21,9 +21,13 @@ endfunction()
 
 # blax_add_fuzzer(NAME name SOURCES a.cpp LIBS blax_x)
 # A libFuzzer target, built only with BLAX_FUZZ (clang). .ci/run finds every fuzzer in
-# ${PROJECT_BINARY_DIR}/fuzzers and runs each for a bounded time.
+# ${PROJECT_BINARY_DIR}/fuzzers and runs each for a bounded time. Every target is named for
+# what it feeds, ending in _fuzz, as its source is (key_decoder_fuzz, key_decoder_fuzz.cpp).
 function(blax_add_fuzzer)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_NAME MATCHES "_fuzz$")
+    message(FATAL_ERROR "fuzz target ${F_NAME}: name it <what it feeds>_fuzz")
+  endif()
   if(NOT BLAX_FUZZ)
     return()
   endif()

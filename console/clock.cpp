@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "console/kit.h"
+#include "platform/clock.h"
+#include "platform/timer.h"
 
 namespace blax {
 namespace {

@@ -6,7 +6,10 @@
 
 #include "console/kit.h"
 #include "console/session_view.h"
+#include "platform/keyboard.h"
 #include "platform/pc.h"
+#include "platform/random.h"
+#include "platform/vga.h"
 #include "records/market_state.h"
 
 namespace blax {

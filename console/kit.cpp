@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/keyboard.h"
 #include "platform/scan_codes.h"
+#include "platform/speaker.h"
+#include "platform/text_screen.h"
+#include "platform/timer.h"
+#include "platform/vga.h"
 
 namespace blax {
 namespace {
@@ -30,6 +35,8 @@ void Kit::chooseDisplayAttributes(bool monochrome) {
   reportAttributeA = monochrome ? 0x70 : 0x5E;
   reportAttributeB = monochrome ? 0x0F : 0x0C;
 }
+
+int Kit::videoMode() const { return pc_.vga.mode(); }
 
 void Kit::setVideoMode(int mode) {
   pc_.vga.setMode(mode);

@@ -15,7 +15,9 @@
 #include <string_view>
 
 #include "console/session_view.h"
+#include "platform/keyboard.h"
 #include "platform/pc.h"
+#include "platform/text_screen.h"
 
 namespace blax {
 
@@ -111,7 +113,7 @@ class Kit {
   void chooseDisplayAttributes(bool monochrome);
   // BIOS set mode: text modes clear the screen and reset the cursor shape.
   void setVideoMode(int mode);
-  int videoMode() const { return pc_.vga.mode(); }
+  int videoMode() const;
 
   // --- Keyboard ---
   // Waits for a key and removes it.

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "export/journal_export.h"
-#include "game/ranking.h"
+#include "rules/ranking.h"
 #include "records/market_state.h"
 
 namespace blax {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "console/session_view.h"
-#include "game/computer_manager.h"
+#include "rules/computer_manager.h"
 #include "reports/help.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 #include "reports/report_line.h"
 
 namespace blax {

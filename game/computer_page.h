@@ -2,7 +2,7 @@
 // The page W shows after the engine's reasons on a store the computer manages.
 
 #include "console/kit.h"
-#include "game/session_state.h"
+#include "rules/session_state.h"
 #include "records/market_state.h"
 
 namespace blax {

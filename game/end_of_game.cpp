@@ -4,8 +4,11 @@
 #include <string>
 
 #include "game/game.h"
-#include "game/turn.h"
-#include "reports/number_format.h"
+#include "platform/events.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "records/number_format.h"
+#include "rules/turn.h"
 
 namespace blax {
 

@@ -11,9 +11,9 @@
 
 #include "console/kit.h"
 #include "filebase/filebase.h"
-#include "game/session_state.h"
-#include "game/trend.h"
-#include "game/turn.h"
+#include "rules/session_state.h"
+#include "rules/trend.h"
+#include "rules/turn.h"
 #include "journal/journal.h"
 #include "platform/pc.h"
 #include "records/market_state.h"

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "game/game.h"
-#include "game/market_rules.h"
 #include "journal/recovery.h"
+#include "platform/clock.h"
+#include "platform/text_screen.h"
+#include "rules/market_rules.h"
 
 namespace blax {
 

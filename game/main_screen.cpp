@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/kit.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 namespace blax {
 

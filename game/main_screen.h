@@ -3,7 +3,7 @@
 // indicators of the selected store, the command keys, the store selector with its check
 // marks, and the clock.
 
-#include "game/session_state.h"
+#include "rules/session_state.h"
 
 namespace blax {
 

@@ -7,13 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "game/computer_manager.h"
 #include "game/game.h"
 #include "game/main_screen.h"
-#include "game/market_rules.h"
-#include "game/turn.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
 #include "platform/scan_codes.h"
 #include "reports/help.h"
+#include "rules/computer_manager.h"
+#include "rules/market_rules.h"
+#include "rules/turn.h"
 
 namespace blax {
 

@@ -8,7 +8,10 @@
 #include "filebase/atomic_file_set.h"
 #include "filebase/shared_folder.h"
 #include "initializer/initial_records.h"
+#include "platform/clock.h"
 #include "platform/scan_codes.h"
+#include "platform/text_screen.h"
+#include "platform/vga.h"
 #include "records/fatal_error.h"
 
 namespace blax {

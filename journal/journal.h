@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "game/turn.h"
+#include "rules/turn.h"
 #include "journal/snapshot.h"
 #include "journal/sqlite.h"
 

@@ -1,6 +1,6 @@
 #include "journal/replay.h"
 
-#include "game/turn.h"
+#include "rules/turn.h"
 #include "journal/fingerprint.h"
 #include "records/fatal_error.h"
 #include "records/field_names.h"

@@ -24,7 +24,16 @@
 #include <variant>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/keyboard.h"
 #include "platform/pc.h"
+#include "platform/printer.h"
+#include "platform/random.h"
+#include "platform/speaker.h"
+#include "platform/text_screen.h"
+#include "platform/timer.h"
+#include "platform/vga.h"
 
 namespace blax {
 

@@ -2,17 +2,18 @@
 // The PC the programs are written for: what every program and screen test is given. The
 // back end (terminal or headless) owns the concrete objects; Pc only refers to them.
 
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
-#include "platform/random.h"
-#include "platform/speaker.h"
-#include "platform/text_screen.h"
-#include "platform/timer.h"
-#include "platform/vga.h"
-
 namespace blax {
+
+// Pc holds references only, so a user includes the header of each device it works with.
+class Clock;
+class EventPump;
+class Keyboard;
+class PrinterPorts;
+class Random;
+class Speaker;
+class TextScreen;
+class Timer;
+class Vga;
 
 struct Pc {
   TextScreen& screen;

@@ -13,7 +13,7 @@
 #include "records/decision_fields.h"
 #include "records/market_state.h"
 #include "reports/help.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 namespace blax {
 

@@ -11,7 +11,7 @@
 #include "records/working_values.h"
 #include "reports/explanation.h"
 #include "reports/help.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 #include "reports/report_line.h"
 
 namespace blax {

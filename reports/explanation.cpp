@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 namespace blax {
 

@@ -10,7 +10,7 @@
 #include "reports/explain_screen.h"
 #include "reports/explanation.h"
 #include "reports/help.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 #include "reports/report_line.h"
 
 namespace blax {

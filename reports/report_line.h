@@ -11,7 +11,7 @@
 #include "console/kit.h"
 #include "records/real6.h"
 #include "reports/help.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 namespace blax {
 

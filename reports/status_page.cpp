@@ -7,7 +7,7 @@
 #include "console/session_view.h"
 #include "records/market_state.h"
 #include "records/records.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 namespace blax {
 

@@ -7,6 +7,8 @@
 
 #include "console/kit.h"
 #include "console/session_view.h"
+#include "platform/clock.h"
+#include "platform/printer.h"
 #include "platform/printer_host.h"
 #include "platform/scan_codes.h"
 #include "records/market_state.h"

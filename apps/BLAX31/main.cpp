@@ -13,7 +13,7 @@
 
 #include "blax_version.h"
 #include "game/game.h"
-#include "platform/window/front_end.h"
+#include "platform/front_end.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "blax_version.h"
 #include "filebase/filebase.h"
 #include "initializer/initializer.h"
-#include "platform/window/front_end.h"
+#include "platform/front_end.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "bench/shipped_factors.h"
 #include "export/class_server.h"
 #include "export/class_view.h"
-#include "game/turn.h"
+#include "rules/turn.h"
 #include "journal/journal.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench/shipped_factors.h"
-#include "game/computer_manager.h"
-#include "game/simulated_market.h"
+#include "rules/computer_manager.h"
+#include "rules/simulated_market.h"
 #include "records/records.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "bench/shipped_factors.h"
 #include "engine/engine.h"
-#include "game/forecast.h"
-#include "game/simulated_market.h"
+#include "rules/forecast.h"
+#include "rules/simulated_market.h"
 #include "records/real6.h"
 #include "records/records.h"
 

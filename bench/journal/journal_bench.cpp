@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "bench/shipped_factors.h"
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "journal/journal.h"
 #include "journal/recovery.h"
 

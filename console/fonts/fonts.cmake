@@ -1,7 +1,7 @@
 # The fonts, converted at build time from the Debian packages vgabios (the code page 437
 # 8 x 8 and 8 x 16 tables) and hershey-fonts-data (Roman triplex). The graphics kit's two go
 # into blax_console; the text-mode table is a library of its own, blax_text_font, for the
-# back ends that draw text mode themselves.
+# back ends that draw text mode themselves (its header is platform/text_font.h, the PC's).
 set(BLAX_VGABIOS_IMAGE /usr/share/vgabios/vgabios.bin CACHE FILEPATH
     "VGA BIOS image holding the 8 x 8 and 8 x 16 character tables")
 set(BLAX_TRIPLEX_FONT /usr/share/hershey-fonts/rowmant.jhf CACHE FILEPATH

@@ -22,7 +22,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/events.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/random.h"
+#include "platform/speaker.h"
 #include "platform/terminal/colours.h"
 #include "platform/terminal/graphics_view.h"
 #include "platform/terminal/key_decoder.h"
@@ -30,6 +36,9 @@
 #include "platform/terminal/terminal_query.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/text_renderer.h"
+#include "platform/text_screen.h"
+#include "platform/timer.h"
+#include "platform/vga.h"
 #include "records/fatal_error.h"
 
 namespace blax {

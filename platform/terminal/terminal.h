@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/pc.h"
+#include "platform/printer.h"
 
 namespace blax {
 

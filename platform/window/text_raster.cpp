@@ -1,6 +1,6 @@
 #include "platform/window/text_raster.h"
 
-#include "console/fonts/text_font.h"
+#include "platform/text_font.h"
 
 namespace blax::window {
 

@@ -17,6 +17,14 @@
 #include <optional>
 #include <utility>
 
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/random.h"
+#include "platform/text_screen.h"
+#include "platform/timer.h"
+#include "platform/vga.h"
 #include "platform/window/close_request.h"
 #include "platform/window/key_map.h"
 #include "platform/window/speaker.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/printer.h"
 
 namespace blax {
 

@@ -1,23 +1,9 @@
 # Fails unless every source and header of the libraries includes only what its layer may
 # use: the picture of ARCHITECTURE.md, checked include by include.
 #
-# Run as: cmake -DROOT=<repository> -DTURN_LAYER=<file,file,...> [-DPLANT=<file>=<path>]
-#   -P check_layers.cmake
-# TURN_LAYER lists the files of game/ that are the rules of a turn (game/CMakeLists.txt
-# names them), which blaxsim and export/ use without the screens. PLANT checks one more
-# file as if it stood at <path> in the tree (the tests that prove the check bites plant a
-# wrong include this way).
-
-string(REPLACE "," ";" turn_layer "${TURN_LAYER}")
-if(NOT turn_layer)
-  message(FATAL_ERROR "TURN_LAYER names no file")
-endif()
-set(turn_headers)
-foreach(file IN LISTS turn_layer)
-  if(file MATCHES "\\.h$")
-    list(APPEND turn_headers ${file})
-  endif()
-endforeach()
+# Run as: cmake -DROOT=<repository> [-DPLANT=<file>=<path>] -P check_layers.cmake
+# PLANT checks one more file as if it stood at <path> in the tree (the tests that prove the
+# check bites plant a wrong include this way).
 
 # What each layer may include; an entry ending in "/" allows the whole folder.
 set(allow_records records/)
@@ -25,15 +11,13 @@ set(allow_engine records/ engine/)
 set(allow_filebase records/ filebase/)
 # How a folder is shared (a library of its own, no records) serves the print file too.
 set(allow_platform records/ platform/ filebase/shared_folder.h)
-# A back end that draws text mode itself takes the VGA's character table, a library of its
-# own (blax_text_font) beside the console's fonts, not the console.
-set(allow_backend ${allow_platform} console/fonts/text_font.h)
+set(allow_backend ${allow_platform})
 set(allow_console records/ platform/ console/)
 set(allow_reports records/ platform/ console/ reports/)
-set(allow_turn records/ engine/ filebase/new_market.h reports/number_format.h ${turn_headers})
-set(allow_journal records/ engine/ filebase/ journal/ ${turn_headers})
-set(allow_game records/ engine/ filebase/ platform/ console/ reports/ game/ journal/)
-set(allow_export records/ engine/ filebase/ journal/ export/ ${turn_headers})
+set(allow_rules records/ engine/ filebase/new_market.h rules/)
+set(allow_journal records/ engine/ filebase/ rules/ journal/)
+set(allow_game records/ engine/ filebase/ platform/ console/ reports/ rules/ journal/ game/)
+set(allow_export records/ engine/ filebase/ rules/ journal/ export/)
 set(allow_initializer records/ filebase/ platform/ console/ initializer/)
 # The launcher prepares the game's directory and starts the programs: no screen of its own.
 set(allow_launcher records/ filebase/ initializer/initial_records.h launcher/)
@@ -42,14 +26,9 @@ set(allow_launcher records/ filebase/ initializer/initial_records.h launcher/)
 # them.
 set(device_headers "curses\\.h|ncurses|term\\.h|chafa|alsa/|SDL|X11/|png\\.h")
 set(project_folders
-    "records|engine|filebase|platform|console|reports|game|journal|export|initializer|launcher|apps|tests|bench")
+    "records|engine|filebase|platform|console|reports|rules|game|journal|export|initializer|launcher|apps|tests|bench")
 
 function(layer_of path out)
-  list(FIND turn_layer ${path} turn)
-  if(NOT turn EQUAL -1)
-    set(${out} turn PARENT_SCOPE)
-    return()
-  endif()
   if(path MATCHES "^platform/[^/]+/")
     set(${out} backend PARENT_SCOPE)
     return()
@@ -100,8 +79,8 @@ function(check_file source path)
 endfunction()
 
 set(checked 0)
-foreach(folder records engine filebase platform console reports game journal export initializer
-               launcher)
+foreach(folder records engine filebase platform console reports rules journal game export
+               initializer launcher)
   file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h
        ${ROOT}/${folder}/*.c)
   foreach(path IN LISTS sources)

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/computer_manager.h"
-#include "game/simulated_market.h"
+#include "rules/computer_manager.h"
+#include "rules/simulated_market.h"
 #include "tests/calibration/shipped_factors.h"
 
 namespace blax {

@@ -11,7 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/market_demand.h"
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "tests/calibration/shipped_factors.h"
 
 namespace blax {

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "console/kit.h"
-#include "game/forecast.h"
+#include "rules/forecast.h"
 #include "game/game.h"
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "platform/headless.h"
 #include "reports/explanation.h"
 #include "reports/forecast_screen.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 #include "tests/calibration/shipped_factors.h"
 #include "tests/support/golden_screen.h"
 

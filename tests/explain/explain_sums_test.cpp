@@ -11,7 +11,7 @@
 
 #include "console/kit.h"
 #include "game/game.h"
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "platform/headless.h"
 #include "reports/explain_screen.h"
 #include "tests/calibration/shipped_factors.h"

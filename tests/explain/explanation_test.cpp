@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "records/working_values.h"
 #include "tests/calibration/shipped_factors.h"
 #include "tests/engine/fixture.h"

@@ -1,13 +1,13 @@
 // The forecast: the one engine chain on a copy of the market, with the store's working
 // decisions and every rival at the decisions of the last computation.
-#include "game/forecast.h"
+#include "rules/forecast.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "game/simulated_market.h"
-#include "game/turn.h"
+#include "rules/simulated_market.h"
+#include "rules/turn.h"
 #include "tests/calibration/shipped_factors.h"
 #include "tests/explain/explain_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "journal/journal.h"
 #include "journal/journal_reader.h"
 #include "journal/schema.h"

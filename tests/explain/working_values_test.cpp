@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "reports/explanation.h"
 #include "tests/calibration/shipped_factors.h"
 #include "tests/engine/fixture.h"

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "export/class_server.h"
-#include "game/turn.h"
+#include "rules/turn.h"
 #include "journal/journal.h"
 #include "tests/export/journal_fixture.h"
 #include "tests/game/game_fixture.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 // Under LeakSanitizer: fontconfig, which cairo asks for its fonts, keeps its configuration
 // until the process ends.

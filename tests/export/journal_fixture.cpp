@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "export/results_csv.h"
-#include "game/turn.h"
+#include "rules/turn.h"
 
 namespace blax::testing {
 

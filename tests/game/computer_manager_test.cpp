@@ -1,7 +1,7 @@
 // Which stores are the computer's, and what handing a store to it and committing the
 // computer's stores do to the market and the session.
 
-#include "game/computer_manager.h"
+#include "rules/computer_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "tests/game/game_fixture.h"
 
 namespace blax {

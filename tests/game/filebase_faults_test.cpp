@@ -15,7 +15,7 @@
 
 #include "filebase/atomic_file_set.h"
 #include "filebase/filebase.h"
-#include "game/market_rules.h"
+#include "rules/market_rules.h"
 #include "tests/filebase/filebase_fixture.h"
 #include "tests/game/game_fixture.h"
 

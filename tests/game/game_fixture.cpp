@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "filebase/startup_stamp.h"
-#include "game/turn.h"
+#include "rules/turn.h"
 #include "initializer/initial_records.h"
 
 namespace blax::testing {

@@ -1,4 +1,4 @@
-#include "game/market_rules.h"
+#include "rules/market_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 
 #include "console/kit.h"
 #include "filebase/file_ops.h"
-#include "game/market_rules.h"
+#include "rules/market_rules.h"
 #include "platform/scan_codes.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/golden_screen.h"

@@ -1,7 +1,7 @@
 // The rules of a turn, without a screen: starting and continuing a market, selecting a
 // store, committing, the period end and the end of the game.
 
-#include "game/turn.h"
+#include "rules/turn.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "records/fatal_error.h"
 #include "tests/game/game_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/simulated_market.h"
 #include "journal/journal.h"
 #include "journal/journal_reader.h"
+#include "rules/simulated_market.h"
 #include "tests/game/game_fixture.h"
 #include "tests/journal/sql_reads.h"
 

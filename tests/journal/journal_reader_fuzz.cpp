@@ -22,11 +22,11 @@
 
 #include "export/debrief.h"
 #include "export/journal_export.h"
-#include "game/simulated_market.h"
 #include "journal/journal.h"
 #include "journal/journal_reader.h"
 #include "journal/recovery.h"
 #include "journal/replay.h"
+#include "rules/simulated_market.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "filebase/filebase.h"
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "journal/fingerprint.h"
 #include "journal/journal_reader.h"
 #include "journal/schema.h"

@@ -9,7 +9,7 @@
 
 #include <charconv>
 
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "journal/journal.h"
 #include "tests/game/game_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "journal/journal.h"
 #include "tests/game/game_fixture.h"
 #include "tests/journal/sql_reads.h"

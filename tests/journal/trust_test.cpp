@@ -15,7 +15,7 @@
 
 #include "export/debrief.h"
 #include "export/journal_export.h"
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 #include "journal/journal.h"
 #include "journal/journal_reader.h"
 #include "journal/schema.h"

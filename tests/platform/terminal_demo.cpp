@@ -10,7 +10,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/keyboard.h"
 #include "platform/terminal/terminal.h"
+#include "platform/text_screen.h"
+#include "platform/timer.h"
+#include "platform/vga.h"
 #include "records/fatal_error.h"
 
 namespace {

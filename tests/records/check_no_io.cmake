@@ -1,14 +1,7 @@
-# Fails unless every .cpp under records/ and engine/, and every source of the rules of a
-# turn in game/ (EXTRA: file,file,... relative to ROOT), ends its includes with
+# Fails unless every .cpp under records/, engine/ and rules/ ends its includes with
 # "records/no_io.h", the header that makes I/O calls a compile error there.
-# Run as: cmake -DROOT=<repository> [-DEXTRA=<files>] -P check_no_io.cmake
-file(GLOB_RECURSE sources ${ROOT}/records/*.cpp ${ROOT}/engine/*.cpp)
-string(REPLACE "," ";" extra "${EXTRA}")
-foreach(file IN LISTS extra)
-  if(file MATCHES "\\.cpp$")
-    list(APPEND sources ${ROOT}/${file})
-  endif()
-endforeach()
+# Run as: cmake -DROOT=<repository> -P check_no_io.cmake
+file(GLOB_RECURSE sources ${ROOT}/records/*.cpp ${ROOT}/engine/*.cpp ${ROOT}/rules/*.cpp)
 set(missing "")
 foreach(source IN LISTS sources)
   file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include")

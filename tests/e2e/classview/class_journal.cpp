@@ -19,7 +19,7 @@
 #include <string>
 
 #include "filebase/factor_file.h"
-#include "game/turn.h"
+#include "rules/turn.h"
 #include "journal/journal.h"
 
 namespace {

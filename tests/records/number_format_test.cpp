@@ -1,4 +1,4 @@
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "console/session_view.h"
 #include "records/market_state.h"
 #include "records/shown_figures.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 #include "reports/status_page.h"
 
 namespace {

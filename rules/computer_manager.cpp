@@ -1,12 +1,12 @@
-#include "game/computer_manager.h"
+#include "rules/computer_manager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "engine/engine.h"
-#include "game/market_rules.h"
-#include "reports/number_format.h"
+#include "rules/market_rules.h"
+#include "records/number_format.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "console/fonts/text_font.h"
+#include "platform/text_font.h"
 #include "platform/scan_codes.h"
 #include "platform/window/close_request.h"
 #include "platform/window/key_map.h"
 #include "platform/window/text_raster.h"
 #include "platform/window/view.h"
-#include "tests/window/sdl_keys.h"
+#include "tests/platform/window/sdl_keys.h"
 
 namespace blax {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "game/session_state.h"
+#include "rules/session_state.h"
 #include "records/market_state.h"
 #include "records/working_values.h"
 

@@ -1,6 +1,6 @@
-#include "game/simulated_market.h"
+#include "rules/simulated_market.h"
 
-#include "game/computer_manager.h"
+#include "rules/computer_manager.h"
 #include "records/fatal_error.h"
 
 // Last: no I/O in this file.

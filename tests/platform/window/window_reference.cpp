@@ -13,7 +13,7 @@
 #include "platform/headless.h"
 #include "platform/window/view.h"
 #include "tests/game/game_fixture.h"
-#include "tests/window/reference.h"
+#include "tests/platform/window/reference.h"
 
 namespace t = blax::testing;
 

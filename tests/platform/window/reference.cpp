@@ -1,10 +1,10 @@
-#include "tests/window/reference.h"
+#include "tests/platform/window/reference.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
-#include "console/fonts/text_font.h"
+#include "platform/text_font.h"
 #include "platform/window/text_raster.h"
 
 namespace blax::testing {

@@ -1,4 +1,4 @@
-#include "game/trend.h"
+#include "rules/trend.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"

@@ -14,7 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/window/front_end.h"
+#include "platform/events.h"
+#include "platform/front_end.h"
+#include "platform/printer.h"
+#include "platform/text_screen.h"
 #include "platform/window/module_loader.h"
 
 namespace blax {

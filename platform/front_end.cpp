@@ -1,4 +1,4 @@
-#include "platform/window/front_end.h"
+#include "platform/front_end.h"
 
 #include <strings.h>
 

@@ -1,4 +1,4 @@
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "records/real6.h"
+// Last: no I/O in this file.
+#include "records/no_io.h"
 
 namespace blax {
 

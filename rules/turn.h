@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "game/ranking.h"
-#include "game/session_state.h"
+#include "rules/ranking.h"
+#include "rules/session_state.h"
 #include "records/market_state.h"
 #include "records/one_based.h"
 

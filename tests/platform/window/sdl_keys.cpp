@@ -1,4 +1,4 @@
-#include "tests/window/sdl_keys.h"
+#include "tests/platform/window/sdl_keys.h"
 
 #include <cstring>
 #include <utility>

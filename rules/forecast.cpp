@@ -1,4 +1,4 @@
-#include "game/forecast.h"
+#include "rules/forecast.h"
 
 #include "engine/engine.h"
 

@@ -1,10 +1,10 @@
-#include "game/market_rules.h"
+#include "rules/market_rules.h"
 
 #include <array>
 #include <cstdlib>
 
 #include "records/real6.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"

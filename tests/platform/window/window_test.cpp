@@ -22,8 +22,8 @@
 #include "platform/headless.h"
 #include "platform/scan_codes.h"
 #include "tests/game/game_fixture.h"
-#include "tests/window/reference.h"
-#include "tests/window/sdl_keys.h"
+#include "tests/platform/window/reference.h"
+#include "tests/platform/window/sdl_keys.h"
 
 namespace blax::testing {
 namespace {

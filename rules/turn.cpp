@@ -1,4 +1,4 @@
-#include "game/turn.h"
+#include "rules/turn.h"
 
 #include <cctype>
 #include <string>
@@ -6,10 +6,10 @@
 
 #include "engine/engine.h"
 #include "filebase/new_market.h"
-#include "game/market_rules.h"
-#include "game/trend.h"
+#include "rules/market_rules.h"
+#include "rules/trend.h"
 #include "records/fatal_error.h"
-#include "reports/number_format.h"
+#include "records/number_format.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"

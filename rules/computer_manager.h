@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/session_state.h"
-#include "game/turn.h"
+#include "rules/session_state.h"
+#include "rules/turn.h"
 #include "records/market_state.h"
 #include "records/records.h"
 

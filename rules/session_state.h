@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "game/trend.h"
+#include "rules/trend.h"
 #include "records/one_based.h"
 #include "records/records.h"
 #include "records/working_values.h"

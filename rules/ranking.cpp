@@ -1,4 +1,4 @@
-#include "game/ranking.h"
+#include "rules/ranking.h"
 
 #include <utility>
 
