@@ -17,6 +17,7 @@
 
 #include "console/kit.h"
 #include "platform/scan_codes.h"
+#include "platform/speaker.h"
 #include "platform/terminal/terminal.h"
 #include "platform/window/window.h"
 #include "records/fatal_error.h"
