@@ -1,10 +1,11 @@
 // The on-screen clock, advanced by the timer tick. It writes straight into video memory,
 // so the cursor and the text attribute of the program's own output stay as they were.
 
+#include "platform/clock.h"
+
 #include <cstdio>
 
 #include "console/kit.h"
-#include "platform/clock.h"
 #include "platform/timer.h"
 
 namespace blax {

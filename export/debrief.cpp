@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "export/journal_export.h"
-#include "rules/ranking.h"
 #include "records/market_state.h"
+#include "rules/ranking.h"
 
 namespace blax {
 

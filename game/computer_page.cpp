@@ -7,10 +7,10 @@
 #include <string>
 
 #include "console/session_view.h"
-#include "rules/computer_manager.h"
-#include "reports/help.h"
 #include "records/number_format.h"
+#include "reports/help.h"
 #include "reports/report_line.h"
+#include "rules/computer_manager.h"
 
 namespace blax {
 

@@ -2,8 +2,8 @@
 // The page W shows after the engine's reasons on a store the computer manages.
 
 #include "console/kit.h"
-#include "rules/session_state.h"
 #include "records/market_state.h"
+#include "rules/session_state.h"
 
 namespace blax {
 

@@ -11,12 +11,12 @@
 
 #include "console/kit.h"
 #include "filebase/filebase.h"
-#include "rules/session_state.h"
-#include "rules/trend.h"
-#include "rules/turn.h"
 #include "journal/journal.h"
 #include "platform/pc.h"
 #include "records/market_state.h"
+#include "rules/session_state.h"
+#include "rules/trend.h"
+#include "rules/turn.h"
 
 namespace blax {
 

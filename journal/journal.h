@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "rules/turn.h"
 #include "journal/snapshot.h"
 #include "journal/sqlite.h"
+#include "rules/turn.h"
 
 namespace blax {
 

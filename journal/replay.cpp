@@ -1,9 +1,9 @@
 #include "journal/replay.h"
 
-#include "rules/turn.h"
 #include "journal/fingerprint.h"
 #include "records/fatal_error.h"
 #include "records/field_names.h"
+#include "rules/turn.h"
 
 namespace blax {
 

@@ -12,8 +12,8 @@
 #include "platform/scan_codes.h"
 #include "records/decision_fields.h"
 #include "records/market_state.h"
-#include "reports/help.h"
 #include "records/number_format.h"
+#include "reports/help.h"
 
 namespace blax {
 

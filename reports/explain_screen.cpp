@@ -8,10 +8,10 @@
 
 #include "console/session_view.h"
 #include "platform/scan_codes.h"
+#include "records/number_format.h"
 #include "records/working_values.h"
 #include "reports/explanation.h"
 #include "reports/help.h"
-#include "records/number_format.h"
 #include "reports/report_line.h"
 
 namespace blax {

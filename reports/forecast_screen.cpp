@@ -5,12 +5,12 @@
 
 #include "console/session_view.h"
 #include "platform/scan_codes.h"
+#include "records/number_format.h"
 #include "records/records.h"
 #include "records/working_values.h"
 #include "reports/explain_screen.h"
 #include "reports/explanation.h"
 #include "reports/help.h"
-#include "records/number_format.h"
 #include "reports/report_line.h"
 
 namespace blax {

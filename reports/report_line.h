@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "console/kit.h"
+#include "records/number_format.h"
 #include "records/real6.h"
 #include "reports/help.h"
-#include "records/number_format.h"
 
 namespace blax {
 

@@ -6,8 +6,8 @@
 
 #include "console/session_view.h"
 #include "records/market_state.h"
-#include "records/records.h"
 #include "records/number_format.h"
+#include "records/records.h"
 
 namespace blax {
 

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "engine/engine.h"
-#include "rules/market_rules.h"
 #include "records/number_format.h"
+#include "rules/market_rules.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/session_state.h"
-#include "rules/turn.h"
 #include "records/market_state.h"
 #include "records/records.h"
+#include "rules/session_state.h"
+#include "rules/turn.h"
 
 namespace blax {
 

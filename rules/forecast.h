@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "rules/session_state.h"
 #include "records/market_state.h"
 #include "records/working_values.h"
+#include "rules/session_state.h"
 
 namespace blax {
 

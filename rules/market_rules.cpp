@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "records/real6.h"
 #include "records/number_format.h"
+#include "records/real6.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "rules/trend.h"
 #include "records/one_based.h"
 #include "records/records.h"
 #include "records/working_values.h"
+#include "rules/trend.h"
 
 namespace blax {
 

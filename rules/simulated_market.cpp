@@ -1,7 +1,7 @@
 #include "rules/simulated_market.h"
 
-#include "rules/computer_manager.h"
 #include "records/fatal_error.h"
+#include "rules/computer_manager.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"

@@ -3,10 +3,10 @@
 // A set up and computed as the setup starts it, then period after period with every store
 // committing its working decisions. For blaxsim, the calibration tests and the benchmark.
 
-#include "rules/session_state.h"
-#include "rules/turn.h"
 #include "records/market_state.h"
 #include "records/records.h"
+#include "rules/session_state.h"
+#include "rules/turn.h"
 
 namespace blax {
 

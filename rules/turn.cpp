@@ -6,10 +6,10 @@
 
 #include "engine/engine.h"
 #include "filebase/new_market.h"
-#include "rules/market_rules.h"
-#include "rules/trend.h"
 #include "records/fatal_error.h"
 #include "records/number_format.h"
+#include "rules/market_rules.h"
+#include "rules/trend.h"
 
 // Last: no I/O in this file.
 #include "records/no_io.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "rules/ranking.h"
-#include "rules/session_state.h"
 #include "records/market_state.h"
 #include "records/one_based.h"
+#include "rules/ranking.h"
+#include "rules/session_state.h"
 
 namespace blax {
 

@@ -20,11 +20,11 @@
 #include "export/decisions_csv.h"
 #include "export/results_csv.h"
 #include "filebase/factor_file.h"
-#include "rules/computer_manager.h"
-#include "rules/simulated_market.h"
 #include "journal/journal_reader.h"
 #include "journal/replay.h"
 #include "records/fatal_error.h"
+#include "rules/computer_manager.h"
+#include "rules/simulated_market.h"
 
 namespace {
 

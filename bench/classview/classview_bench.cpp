@@ -27,8 +27,8 @@
 #include "bench/shipped_factors.h"
 #include "export/class_server.h"
 #include "export/class_view.h"
-#include "rules/turn.h"
 #include "journal/journal.h"
+#include "rules/turn.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "bench/shipped_factors.h"
+#include "records/records.h"
 #include "rules/computer_manager.h"
 #include "rules/simulated_market.h"
-#include "records/records.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "bench/shipped_factors.h"
 #include "engine/engine.h"
-#include "rules/forecast.h"
-#include "rules/simulated_market.h"
 #include "records/real6.h"
 #include "records/records.h"
+#include "rules/forecast.h"
+#include "rules/simulated_market.h"
 
 namespace {
 

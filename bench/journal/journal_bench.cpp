@@ -20,9 +20,9 @@
 #include <utility>
 
 #include "bench/shipped_factors.h"
-#include "rules/simulated_market.h"
 #include "journal/journal.h"
 #include "journal/recovery.h"
+#include "rules/simulated_market.h"
 
 namespace {
 

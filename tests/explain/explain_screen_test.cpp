@@ -6,13 +6,13 @@
 #include <string>
 
 #include "console/kit.h"
-#include "rules/forecast.h"
 #include "game/game.h"
-#include "rules/simulated_market.h"
 #include "platform/headless.h"
+#include "records/number_format.h"
 #include "reports/explanation.h"
 #include "reports/forecast_screen.h"
-#include "records/number_format.h"
+#include "rules/forecast.h"
+#include "rules/simulated_market.h"
 #include "tests/calibration/shipped_factors.h"
 #include "tests/support/golden_screen.h"
 

@@ -11,9 +11,9 @@
 
 #include "console/kit.h"
 #include "game/game.h"
-#include "rules/simulated_market.h"
 #include "platform/headless.h"
 #include "reports/explain_screen.h"
+#include "rules/simulated_market.h"
 #include "tests/calibration/shipped_factors.h"
 
 namespace blax {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "rules/simulated_market.h"
 #include "records/working_values.h"
+#include "rules/simulated_market.h"
 #include "tests/calibration/shipped_factors.h"
 #include "tests/engine/fixture.h"
 #include "tests/explain/explain_fixture.h"

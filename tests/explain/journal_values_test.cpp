@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "game/game.h"
-#include "rules/simulated_market.h"
 #include "journal/journal.h"
 #include "journal/journal_reader.h"
 #include "journal/schema.h"
 #include "platform/headless.h"
+#include "rules/simulated_market.h"
 #include "tests/game/game_fixture.h"
 #include "tests/journal/sql_reads.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "rules/simulated_market.h"
 #include "reports/explanation.h"
+#include "rules/simulated_market.h"
 #include "tests/calibration/shipped_factors.h"
 #include "tests/engine/fixture.h"
 #include "tests/explain/explain_fixture.h"

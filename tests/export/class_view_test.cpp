@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "export/class_server.h"
-#include "rules/turn.h"
 #include "journal/journal.h"
+#include "rules/turn.h"
 #include "tests/export/journal_fixture.h"
 #include "tests/game/game_fixture.h"
 #include "tests/journal/sql_reads.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "filebase/startup_stamp.h"
-#include "rules/turn.h"
 #include "initializer/initial_records.h"
+#include "rules/turn.h"
 
 namespace blax::testing {
 

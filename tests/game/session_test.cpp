@@ -13,8 +13,8 @@
 
 #include "console/kit.h"
 #include "filebase/file_ops.h"
-#include "rules/market_rules.h"
 #include "platform/scan_codes.h"
+#include "rules/market_rules.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/golden_screen.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "rules/simulated_market.h"
 #include "records/fatal_error.h"
+#include "rules/simulated_market.h"
 #include "tests/game/game_fixture.h"
 
 namespace blax {

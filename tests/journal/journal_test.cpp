@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "filebase/filebase.h"
-#include "rules/simulated_market.h"
 #include "journal/fingerprint.h"
 #include "journal/journal_reader.h"
 #include "journal/schema.h"
+#include "rules/simulated_market.h"
 #include "tests/game/game_fixture.h"
 #include "tests/journal/fault_vfs.h"
 #include "tests/journal/sql_reads.h"

@@ -9,8 +9,8 @@
 
 #include <charconv>
 
-#include "rules/simulated_market.h"
 #include "journal/journal.h"
+#include "rules/simulated_market.h"
 #include "tests/game/game_fixture.h"
 
 namespace blax {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "rules/simulated_market.h"
 #include "journal/journal.h"
+#include "rules/simulated_market.h"
 #include "tests/game/game_fixture.h"
 #include "tests/journal/sql_reads.h"
 

@@ -15,10 +15,10 @@
 
 #include "export/debrief.h"
 #include "export/journal_export.h"
-#include "rules/simulated_market.h"
 #include "journal/journal.h"
 #include "journal/journal_reader.h"
 #include "journal/schema.h"
+#include "rules/simulated_market.h"
 #include "tests/game/game_fixture.h"
 #include "tests/journal/fault_vfs.h"
 #include "tests/journal/sql_reads.h"

@@ -12,8 +12,8 @@
 
 #include "console/session_view.h"
 #include "records/market_state.h"
-#include "records/shown_figures.h"
 #include "records/number_format.h"
+#include "records/shown_figures.h"
 #include "reports/status_page.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "filebase/factor_file.h"
-#include "rules/turn.h"
 #include "journal/journal.h"
+#include "rules/turn.h"
 
 namespace {
 

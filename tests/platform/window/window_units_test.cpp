@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_font.h"
 #include "platform/scan_codes.h"
+#include "platform/text_font.h"
 #include "platform/window/close_request.h"
 #include "platform/window/key_map.h"
 #include "platform/window/text_raster.h"
