@@ -171,10 +171,17 @@ def accessible(driver, axe, what):
 
 
 def wait_for(driver, condition, seconds, what):
+    # The live update replaces a section of the page: an element found a moment before may
+    # be gone when it is read, which means "not yet", not a failure.
     end = time.time() + seconds
     while time.time() < end:
-        if condition():
-            return
+        try:
+            if condition():
+                return
+        except Exception as e:  # selenium's own classes, imported only when it is there
+            if type(e).__name__ not in ("StaleElementReferenceException",
+                                        "NoSuchElementException"):
+                raise
         time.sleep(0.1)
     raise AssertionError("%s not within %d s" % (what, seconds))
 
@@ -268,9 +275,10 @@ def main():
             "css selector", "#area-A .periods").text == "4 of 12", 10, "the period end")
         arrived = time.time() - started
         check(driver.execute_script("return window.blaxMark") == 42, "the page was reloaded")
-        commits = driver.find_element(
+        # The journal's writes of a period end may reach the page in more than one update.
+        wait_for(driver, lambda: driver.find_element(
             "css selector", "#area-A table.stores tr[data-store='1'] td.commit").text
-        check(commits == "not committed", "after the period end: %s" % commits)
+            == "not committed", 5, "store 1 not committed after the period end")
         print("the period end showed after %.2f s" % arrived)
 
         if screenshot:
