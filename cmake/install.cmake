@@ -81,4 +81,7 @@ if(TARGET blaxexport)
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/copyright
                 ${PROJECT_BINARY_DIR}/deb/blax-export/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/blax-export COMPONENT export)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/blax-export.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT export
+          RENAME blax-export)
 endif()

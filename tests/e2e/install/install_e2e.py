@@ -108,6 +108,7 @@ def check_files(prefix, build, source, version):
     required |= {"share/doc/blax/" + d for d in ("README.md", "handbook.md", "journal.md",
                                                   "window.png", "copyright", "changelog.gz")}
     required |= {"share/doc/blax-export/" + d for d in ("copyright", "changelog.gz")}
+    required.add("share/lintian/overrides/blax-export")
     optional = desktop_files
     installed = files_under(prefix)
     check(required <= installed, "not installed: %s" % sorted(required - installed))
