@@ -36,6 +36,7 @@ from blax_terminal import SKIP, Terminal, check, tmux_missing  # noqa: E402
 
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 PROGRAMS = ["BLAX31", "blaxinit", "blaxsim", "blaxexport", "blaxclass", "blax"]
+EXPORT_PROGRAMS = ["blaxexport", "blaxclass"]  # the package blax-export's
 MODULE = "blax-window.so"
 FILEBASE = ["BISYSLOG.DAT", "BI0LG.DAT", "BI0DR.DAT", "BI0SD.DAT", "BI0LD.DAT"]
 DATA = ["BIFACTRS.DAT", "blax31x.PCX"]
@@ -268,12 +269,14 @@ def check_refusals(prefix, base):
     broken = os.path.join(base, "broken-prefix")
     shutil.copytree(prefix, broken, symlinks=True)
     os.remove(os.path.join(broken, "share/blax/BIFACTRS.DAT"))
-    # An installation of the package blax alone: no window module, no blaxexport.
+    # An installation of the package blax alone: no window module, no blaxexport or blaxclass.
     bare = os.path.join(base, "bare-prefix")
     shutil.copytree(prefix, bare, symlinks=True)
     for module in glob.glob(os.path.join(bare, "lib", "**", MODULE), recursive=True):
         os.remove(module)
-    os.remove(os.path.join(bare, "bin", "blaxexport"))
+    for program in EXPORT_PROGRAMS:
+        if os.path.exists(os.path.join(bare, "bin", program)):
+            os.remove(os.path.join(bare, "bin", program))
     hidden = os.path.join(base, "hidden")
     os.mkdir(hidden, 0o700)
     os.chmod(hidden, 0o700)
@@ -531,7 +534,7 @@ def package(bin_dir, data_dir, version, base):
     inst = Installation(bin_dir, data_dir)
     export = os.path.exists(os.path.join(bin_dir, "blaxexport"))
     check_manual_pages(inst, version, lambda p: ["6", p],
-                       PROGRAMS if export else [p for p in PROGRAMS if p != "blaxexport"])
+                       PROGRAMS if export else [p for p in PROGRAMS if p not in EXPORT_PROGRAMS])
     prefix = os.path.normpath(os.path.join(data_dir, "..", ".."))
     check_documents(os.path.join(prefix, "share/doc/blax"))
     check_copyright(os.path.join(prefix, "share/doc/blax/copyright"))
