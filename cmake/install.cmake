@@ -69,19 +69,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/installed/README.md ${PROJECT_SOURCE_DI
               ${PROJECT_SOURCE_DIR}/docs/journal.md ${PROJECT_SOURCE_DIR}/docs/window.png
               ${PROJECT_SOURCE_DIR}/cmake/deb/copyright ${PROJECT_BINARY_DIR}/deb/blax/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/blax COMPONENT game)
-if(TARGET blax_window_module)
+# A package beside blax: its copyright notice and changelog, and its lintian overrides.
+function(blax_install_package_papers package component)
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/copyright
-                ${PROJECT_BINARY_DIR}/deb/blax-window/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/blax-window COMPONENT window)
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/blax-window.lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT window
-          RENAME blax-window)
+                ${PROJECT_BINARY_DIR}/deb/${package}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/${package}.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT ${component}
+          RENAME ${package})
+endfunction()
+if(TARGET blax_window_module)
+  blax_install_package_papers(blax-window window)
 endif()
 if(TARGET blaxexport)
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/copyright
-                ${PROJECT_BINARY_DIR}/deb/blax-export/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/blax-export COMPONENT export)
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/blax-export.lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT export
-          RENAME blax-export)
+  blax_install_package_papers(blax-export export)
 endif()
